@@ -1,0 +1,104 @@
+#include "app/app_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/app/facility.h"
+#include "platform/app/options.h"
+#include "platform/app/paths.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/data/scene_manager.h"
+
+FD_OPTION("--help", "", "show this help and exit")
+FD_OPTION("--version", "", "print the version and exit")
+FD_OPTION("--headless", "", "run without a window, sound card or network; frames have a fixed length")
+FD_OPTION("--scene", "NAME", "start in scene NAME (default: the first of assets/scenes/build.json)")
+FD_OPTION("--frames", "N", "exit after N frames")
+FD_OPTION("--dt", "SECONDS", "real length of one headless frame (default 1/60)")
+FD_OPTION("--seed", "N", "seed of the random numbers (default 1)")
+FD_OPTION("--data-dir", "DIR", "folder of the preference store and save files")
+FD_OPTION("--log-level", "LEVEL", "debug, info, warning, error or off (default info)")
+FD_OPTION("--dev", "", "developer mode: overlays and development controls")
+FD_OPTION("--touch", "", "behave as a touch-screen platform (touch layouts, tilt)")
+
+namespace app {
+
+int run(int argc, const char* const* argv) {
+    std::string error;
+    auto parsed = eng::Options::parse(argc, argv, error);
+    if (!parsed) {
+        std::fprintf(stderr, "flipdrive: %s\n", error.c_str());
+        return 2;
+    }
+    const eng::Options& opt = *parsed;
+    if (opt.has("--help")) {
+        std::fputs(eng::Options::helpText().c_str(), stdout);
+        return 0;
+    }
+    if (opt.has("--version")) {
+        std::printf("flipdrive %s\n", FLIPDRIVE_VERSION);
+        return 0;
+    }
+    if (opt.has("--log-level")) {
+        eng::log::Level level;
+        if (!eng::log::parseLevel(opt.get("--log-level"), level)) {
+            std::fprintf(stderr, "flipdrive: --log-level must be debug, info, warning, error or off\n");
+            return 2;
+        }
+        eng::log::setLevel(level);
+    }
+    const auto frames = opt.number("--frames", -1);
+    const auto dt = opt.number("--dt", 1.0 / 60.0);
+    const auto seed = opt.number("--seed", 1);
+    if (!frames || !dt || *dt <= 0 || *dt > 10 || !seed || *seed < 0) {
+        std::fprintf(stderr, "flipdrive: --frames, --dt and --seed take non-negative numbers (--dt above 0)\n");
+        return 2;
+    }
+    eng::Random::seed(uint64_t(*seed));
+    if (opt.has("--data-dir")) eng::Paths::setDataDir(opt.get("--data-dir"));
+
+    eng::EngineConfig config;
+    config.headless = opt.has("--headless");
+    config.developerMode = opt.has("--dev");
+    config.touchMode = opt.has("--touch");
+    eng::Engine engine(config);
+    if (!eng::FacilityRegistry::installAll(engine, opt)) return 1;
+
+    auto* scenes = eng::SceneManager::of(engine);
+    std::string scene = opt.get("--scene");
+    if (scene.empty() && !scenes->buildList().empty()) scene = scenes->buildList().front();
+    if (scene.empty()) {
+        eng::log::error("no scene to start: give --scene NAME or list scenes in assets/scenes/build.json");
+        return 1;
+    }
+    if (!scenes->sceneExists(scene)) {
+        eng::log::error("no scene named \"{}\"", scene);
+        return 1;
+    }
+    auto load = scenes->loadScene(scene);
+    if (load->failed() || scenes->lastLoadErrors() > 0) {
+        eng::log::error("scene \"{}\" has {} error(s)", scene, scenes->lastLoadErrors());
+        return 1;
+    }
+
+    const long long limit = (long long)*frames;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (long long n = 0; (limit < 0 || n < limit) && !engine.quitRequested(); ++n) {
+        double frameSeconds = *dt;
+        if (!config.headless) {
+            // A window frame lasts what it really lasted (vsync paces it); the first frame
+            // and stalls count as one nominal frame.
+            const auto now = Clock::now();
+            frameSeconds = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (n == 0 || frameSeconds <= 0) frameSeconds = *dt;
+        }
+        engine.step(frameSeconds);
+    }
+    return 0;
+}
+
+}  // namespace app

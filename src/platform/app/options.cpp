@@ -1,0 +1,96 @@
+#include "platform/app/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace eng {
+namespace {
+std::vector<OptionSpec>& specs() {
+    static std::vector<OptionSpec> s;
+    return s;
+}
+}  // namespace
+
+bool OptionRegistry::add(OptionSpec spec) {
+    for (auto& s : specs())
+        if (s.name == spec.name) return true;
+    specs().push_back(std::move(spec));
+    return true;
+}
+
+const std::vector<OptionSpec>& OptionRegistry::all() { return specs(); }
+
+const OptionSpec* OptionRegistry::find(std::string_view name) {
+    for (auto& s : specs())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::optional<Options> Options::parse(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionSpec* spec = OptionRegistry::find(arg);
+        if (!spec) {
+            error = "unknown option " + arg + " (see --help)";
+            return std::nullopt;
+        }
+        if (spec->valueName.empty()) {
+            if (inlineValue) {
+                error = "option " + arg + " takes no value";
+                return std::nullopt;
+            }
+            o.values_[arg] = "1";
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value " + spec->valueName;
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        o.values_[arg] = value;
+    }
+    return o;
+}
+
+bool Options::has(std::string_view name) const { return values_.count(std::string(name)) > 0; }
+
+std::string Options::get(std::string_view name, std::string_view fallback) const {
+    auto it = values_.find(std::string(name));
+    return it == values_.end() ? std::string(fallback) : it->second;
+}
+
+std::optional<double> Options::number(std::string_view name, double fallback) const {
+    auto it = values_.find(std::string(name));
+    if (it == values_.end()) return fallback;
+    const std::string& s = it->second;
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string Options::helpText() {
+    std::string out = "Usage: flipdrive [options]\n\nOptions:\n";
+    auto list = specs();
+    std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& s : list) {
+        std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
+        if (left.size() < 28) left.resize(28, ' ');
+        else left += "  ";
+        out += left + s.help + "\n";
+    }
+    return out;
+}
+
+}  // namespace eng

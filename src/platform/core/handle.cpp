@@ -1,0 +1,52 @@
+#include "platform/core/handle.h"
+
+namespace eng {
+namespace {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 0;
+};
+// Slots are reused through a free list; generations start at 1 so 0 means "unset".
+std::vector<Slot>& slots() {
+    static std::vector<Slot> s;
+    return s;
+}
+std::vector<uint32_t>& freeList() {
+    static std::vector<uint32_t> f;
+    return f;
+}
+}  // namespace
+
+Object::Object() {
+    auto& s = slots();
+    auto& f = freeList();
+    if (!f.empty()) {
+        index_ = f.back();
+        f.pop_back();
+    } else {
+        index_ = uint32_t(s.size());
+        s.push_back({});
+    }
+    Slot& slot = s[index_];
+    ++slot.generation;
+    if (slot.generation == 0) slot.generation = 1;
+    slot.object = this;
+    generation_ = slot.generation;
+}
+
+Object::~Object() {
+    auto& s = slots();
+    s[index_].object = nullptr;
+    ++s[index_].generation;
+    if (s[index_].generation == 0) s[index_].generation = 1;
+    freeList().push_back(index_);
+}
+
+Object* Object::resolve(uint32_t index, uint32_t generation) {
+    auto& s = slots();
+    if (index >= s.size()) return nullptr;
+    const Slot& slot = s[index];
+    return slot.generation == generation ? slot.object : nullptr;
+}
+
+}  // namespace eng

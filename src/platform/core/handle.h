@@ -1,0 +1,65 @@
+#pragma once
+// Checked weak handles. Every GameObject and Component is an Object with a slot in one
+// process-wide table; a Ref<T> holds the slot and its generation, so once the target is
+// destroyed every Ref to it reads as null and nothing dangles. Main thread only.
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace eng {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t handleIndex() const { return index_; }
+    uint32_t handleGeneration() const { return generation_; }
+
+    /// Resolves a handle; null when the slot was freed or reused.
+    static Object* resolve(uint32_t index, uint32_t generation);
+
+private:
+    uint32_t index_;
+    uint32_t generation_;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(const T* target) {
+        if (target) {
+            index_ = target->handleIndex();
+            generation_ = target->handleGeneration();
+        }
+    }
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    /// The live target, or null.
+    T* get() const {
+        if (generation_ == 0) return nullptr;
+        return static_cast<T*>(Object::resolve(index_, generation_));
+    }
+    T* operator->() const {
+        T* p = get();
+        assert(p && "dereferencing a null Ref");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { generation_ = 0; }
+
+private:
+    uint32_t index_ = 0;
+    uint32_t generation_ = 0;  // 0 = never set
+};
+
+}  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_clip_library.h"
 
+#include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/data/reflect.h"
@@ -15,6 +17,23 @@ struct Library {
 Library& lib() {
     static Library l;
     return l;
+}
+
+// "tone:HZ:SECONDS" (a sine at half level) and "silence:SECONDS": clips of an exact
+// length for sample scenes and tests, written the same way back.
+std::shared_ptr<AudioClip> makeGenerated(const std::string& key) {
+    constexpr int kRate = 48000;
+    double hz = 0, seconds = 0;
+    char tail = 0;
+    if (std::sscanf(key.c_str(), "tone:%lf:%lf%c", &hz, &seconds, &tail) == 2 && hz > 0 && hz < kRate / 2.0 &&
+        seconds > 0 && seconds <= 600) {
+        std::vector<float> s(size_t(seconds * kRate));
+        for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * float(std::sin(6.283185307179586 * hz * double(i) / kRate));
+        return std::make_shared<AudioClip>(key, 1, kRate, std::move(s));
+    }
+    if (std::sscanf(key.c_str(), "silence:%lf%c", &seconds, &tail) == 1 && seconds > 0 && seconds <= 600)
+        return std::make_shared<AudioClip>(key, 1, kRate, std::vector<float>(size_t(seconds * kRate), 0.f));
+    return nullptr;
 }
 
 }  // namespace
@@ -53,6 +72,10 @@ Result<std::shared_ptr<AudioClip>> AudioClipLibrary::get(std::string_view name) 
         if (!clip) return R::failure("the clip \"" + key + "\" could not be made");
         l.cache[key] = clip;
         return clip;
+    }
+    if (auto generated = makeGenerated(key)) {
+        l.cache[key] = generated;
+        return generated;
     }
     if (key.find(':') != std::string::npos) return R::failure("no clip named \"" + key + "\"");
     auto file = Resources::resolve(key);

@@ -202,6 +202,8 @@ void AudioSystem::removeSource(AudioSource* s) {
 
 void AudioSystem::beginFrame(Engine& e) {
     mixer_->collectGarbage();
+    // Changes made between frames (tools, tests) go out before the null device mixes.
+    syncAll();
     if (device_) return;
     // The null device: the time since the last frame is mixed now, on real time, so
     // sources end when they would have on a sound card. The fraction of a sample frame
@@ -217,7 +219,9 @@ void AudioSystem::beginFrame(Engine& e) {
     lastPeak_ = peak;
 }
 
-void AudioSystem::endFrame(Engine&) {
+void AudioSystem::endFrame(Engine&) { syncAll(); }
+
+void AudioSystem::syncAll() {
     for (auto& r : sources_)
         if (AudioSource* s = r.get()) s->sync();
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),

@@ -72,6 +72,7 @@ private:
     };
     void send(const VoiceCommand& c);
     void flush();
+    void syncAll();
     static void callback(void* self, Uint8* stream, int len);
 
     std::unique_ptr<VoiceMixer> mixer_;

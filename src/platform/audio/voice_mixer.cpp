@@ -164,6 +164,9 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
             pos += step;
         }
         if (i == n && dg != 0) g = target;  // no drift from summing the steps
+        // The last sample has played: the end belongs to this block, not the next one.
+        if (!ended && !loop && pos >= total) ended = true;
+        if (loop && total > 0 && pos >= total) pos = std::fmod(pos, total);
         v.gain = g;
         v.pos = pos;
         done += i;

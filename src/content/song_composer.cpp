@@ -53,7 +53,7 @@ Buffer hat(float tau, uint32_t seed) {
 
 float saw(float& ph, float hz) {
     ph += hz * kDt;
-    ph -= std::floor(ph);
+    if (ph >= 1) ph -= 1;
     return 2 * ph - 1;
 }
 
@@ -126,14 +126,26 @@ Buffer pluck(float hz, float len, uint32_t seed) {
     return b;
 }
 
-// Two-operator FM with a falling index: a soft electric-piano bell.
+// Two-operator FM with a falling index: a soft electric-piano bell. The oscillator is a
+// rotating phasor (two multiplies a sample instead of a sine call) and the decays are
+// running products.
 Buffer epiano(float hz, float len) {
     Buffer b(size_t((len + 0.3f) * R));
+    const float w = kTwoPi * hz * kDt;
+    const float cw = std::cos(w), sw = std::sin(w);
+    const float kIdx = std::exp(-kDt / 0.25f), kEnv = std::exp(-kDt / 0.9f);
+    float c = 1, s = 0, idx = 1.8f, decay = 1, phase = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
-        const float idx = 1.8f * Synth::decay(t, 0.25f);
-        const float env = std::min(1.f, t / 0.003f) * Synth::decay(t, 0.9f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.3f));
-        b[i] = env * std::sin(kTwoPi * hz * t + idx * std::sin(kTwoPi * hz * t));
+        const float env = std::min(1.f, t / 0.003f) * decay * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.3f));
+        b[i] = env * std::sin(phase + idx * s);
+        const float nc = c * cw - s * sw;
+        s = s * cw + c * sw;
+        c = nc;
+        phase += w;
+        if (phase > kTwoPi) phase -= kTwoPi;
+        idx *= kIdx;
+        decay *= kEnv;
     }
     return b;
 }
@@ -227,9 +239,7 @@ public:
         seconds += 4 * barSeconds();
 
         const size_t total = size_t((seconds + 1.5f) * R);
-        drums_.assign(total, 0);
-        bass_.assign(total, 0);
-        comp_.assign(total, 0);
+        dry_.assign(total, 0);
         lead_.assign(total, 0);
         makeMotifs();
 
@@ -250,11 +260,10 @@ public:
             }
         }
         echo(lead_, 0.75f * 4 * stepSeconds_, 0.32f, 0.3f);
-
-        Buffer out(total);
-        for (size_t i = 0; i < total; ++i) out[i] = drums_[i] * 0.9f + bass_[i] * 0.75f + comp_[i] * 0.6f + lead_[i] * 0.55f;
-        master(out, seconds);
-        return std::make_shared<eng::AudioClip>("song:" + s_.info.title, 1, R, std::move(out));
+        Synth::mixInto(dry_, lead_, 0, 0.55f);
+        lead_ = {};
+        master(dry_, seconds);
+        return std::make_shared<eng::AudioClip>("song:" + s_.info.title, 1, R, std::move(dry_));
     }
 
 private:
@@ -292,9 +301,9 @@ private:
 
     void drums(int bar, bool fill) {
         for (int st = 0; st < 16; ++st) {
-            if (s_.kickPat[st] == 'x') Synth::mixInto(drums_, note(Voice::Kick, 0, 0), at(bar, float(st)), 1.0f);
+            if (s_.kickPat[st] == 'x') Synth::mixInto(dry_, note(Voice::Kick, 0, 0), at(bar, float(st)), 0.9f);
             const bool snareHit = s_.snarePat[st] == 'x' || (fill && st >= 12 && st % 1 == 0 && st != 13);
-            if (snareHit) Synth::mixInto(drums_, note(Voice::Snare, 0, 0), at(bar, float(st)), fill && st > 12 ? 0.5f : 0.7f);
+            if (snareHit) Synth::mixInto(dry_, note(Voice::Snare, 0, 0), at(bar, float(st)), fill && st > 12 ? 0.45f : 0.63f);
         }
     }
     void hats(int bar) {
@@ -302,7 +311,7 @@ private:
             if (s_.hatPat[st] == 'x') {
                 const bool open = st == 14 && bar % 2 == 1;
                 const float accent = st % 4 == 0 ? 0.3f : (st % 2 == 0 ? 0.22f : 0.14f);
-                Synth::mixInto(drums_, note(open ? Voice::OpenHat : Voice::Hat, 0, 0), at(bar, float(st)), accent);
+                Synth::mixInto(dry_, note(open ? Voice::OpenHat : Voice::Hat, 0, 0), at(bar, float(st)), 0.9f * accent);
             }
     }
     void bassBar(int bar, int degree) {
@@ -313,7 +322,7 @@ private:
             // Mostly the root, with the fifth on the last hit of a bar for movement.
             const bool fifth = st >= 12 && bar % 2 == 1;
             const int midi = degreeToMidi(degree + (fifth ? 4 : 0), -2);
-            Synth::mixInto(bass_, note(Voice::Bass, midi, std::max(1, len - 1) + 1), at(bar, float(st)), 0.8f);
+            Synth::mixInto(dry_, note(Voice::Bass, midi, std::max(1, len - 1) + 1), at(bar, float(st)), 0.6f);
         }
     }
     void compBar(int bar, int degree, bool last) {
@@ -325,20 +334,20 @@ private:
                 for (int m : chord) hz.push_back(Synth::midiToHz(float(m)));
                 it->second = pad(hz, barSeconds() * (last ? 2.f : 1.f), s_.padCutoff);
             }
-            Synth::mixInto(comp_, it->second, at(bar, 0), 0.9f);
+            Synth::mixInto(dry_, it->second, at(bar, 0), 0.54f);
             return;
         }
         for (int st = 0; st < 16; ++st) {
             if (s_.compPat[st] != 'x') continue;
             const int len = s_.comp == Voice::Power ? 2 : 1;
             if (s_.comp == Voice::Power) {
-                Synth::mixInto(comp_, note(Voice::Power, chord[0] - 12, len), at(bar, float(st)), 0.7f);
+                Synth::mixInto(dry_, note(Voice::Power, chord[0] - 12, len), at(bar, float(st)), 0.42f);
             } else {
-                for (int m : chord) Synth::mixInto(comp_, note(s_.comp, m, len), at(bar, float(st)), 0.35f);
+                for (int m : chord) Synth::mixInto(dry_, note(s_.comp, m, len), at(bar, float(st)), 0.21f);
             }
         }
         if (last)
-            for (int m : chord) Synth::mixInto(comp_, note(s_.comp == Voice::Power ? Voice::Power : s_.comp, m, 16), at(bar, 0), 0.3f);
+            for (int m : chord) Synth::mixInto(dry_, note(s_.comp, m, 16), at(bar, 0), 0.18f);
     }
 
     struct MotifNote {
@@ -379,14 +388,21 @@ private:
             Synth::mixInto(lead_, note(Voice::Pluck, degreeToMidi(degree + shape[st / 2], 1), 2), at(bar, float(st)), 0.5f);
     }
 
+    // A darkening feedback echo, run in place through a delay line of one repeat.
     static void echo(Buffer& b, float delaySeconds, float feedback, float mix) {
         const size_t d = size_t(delaySeconds * R);
         if (d == 0 || d >= b.size()) return;
-        Buffer wet(b.size(), 0);
+        Buffer line(d, 0);  // the wet signal of the last `d` samples
         OnePole lp;
         lp.set(2500, R);
-        for (size_t i = d; i < b.size(); ++i) wet[i] = lp.low(b[i - d] + feedback * wet[i - d]);
-        for (size_t i = 0; i < b.size(); ++i) b[i] += mix * wet[i];
+        size_t k = 0;
+        for (size_t i = 0; i < b.size(); ++i) {
+            const float delayedDry = i >= d ? b[i - d] - mix * line[k] : 0;  // undo the wet already added there
+            const float wet = i >= d ? lp.low(delayedDry + feedback * line[k]) : 0;
+            line[k] = wet;
+            b[i] += mix * wet;
+            k = k + 1 == d ? 0 : k + 1;
+        }
     }
 
     // Loudness to about −16 dBFS RMS; peaks are rounded off by a soft limiter instead of
@@ -397,7 +413,13 @@ private:
         for (float& v : out) v = dc.high(v);
         const float rms = Synth::rms(out);
         const float gain = rms > 0 ? 0.17f / rms : 1;
-        for (float& v : out) v = 0.93f * std::tanh(v * gain / 0.93f);
+        // Below the knee the signal passes straight; above it, a tanh curve bends it towards
+        // the ceiling, so no sample clips and the cost stays with the rare peaks.
+        constexpr float kKnee = 0.6f, kCeiling = 0.93f;
+        for (float& v : out) {
+            const float x = v * gain, a = std::fabs(x);
+            v = a <= kKnee ? x : std::copysign(kKnee + (kCeiling - kKnee) * std::tanh((a - kKnee) / (kCeiling - kKnee)), x);
+        }
         const size_t fadeOutStart = size_t((seconds - 2 * barSeconds()) * R);
         for (size_t i = fadeOutStart; i < out.size(); ++i) {
             const float u = float(i - fadeOutStart) / float(out.size() - fadeOutStart);
@@ -408,7 +430,7 @@ private:
 
     const Style& s_;
     float stepSeconds_;
-    Buffer drums_, bass_, comp_, lead_;
+    Buffer dry_, lead_;
     std::map<NoteKey, Buffer> cache_;
     std::map<int, Buffer> padCache_;
     std::vector<MotifNote> motifs_[2];

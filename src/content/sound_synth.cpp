@@ -7,8 +7,10 @@ namespace content {
 void Synth::mixInto(Buffer& dst, const Buffer& src, size_t at, float gain) {
     if (at >= dst.size()) return;
     const size_t n = std::min(src.size(), dst.size() - at);
-    float* d = dst.data() + at;
-    const float* s = src.data();
+    // Two different buffers: telling the compiler so lets it vectorise the loop.
+    float* __restrict d = dst.data() + at;
+    const float* __restrict s = src.data();
+#pragma GCC ivdep
     for (size_t i = 0; i < n; ++i) d[i] += s[i] * gain;
 }
 

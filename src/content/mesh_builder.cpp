@@ -137,6 +137,15 @@ std::shared_ptr<MeshData> roundedBox(const Vec3& size, float radius, int segment
             b.vertex(p, d, {float(oi) / float(lons.size()) * (size.x + size.z) * 2, float(li) / float(lats.size() - 1) * size.y});
         }
     b.grid(first, int(lats.size()), int(lons.size()), true);
+    // The flat top and bottom are the rectangles between the four corner points of each pole.
+    for (float sy : {-1.f, 1.f}) {
+        const Vec3 n{0, sy, 0};
+        const float y = sy * h.y;
+        const uint32_t a = b.vertex({-inner.x, y, -inner.z}, n, {0, 0}), c = b.vertex({inner.x, y, -inner.z}, n, {2 * inner.x, 0}),
+                       d = b.vertex({inner.x, y, inner.z}, n, {2 * inner.x, 2 * inner.z}),
+                       e = b.vertex({-inner.x, y, inner.z}, n, {0, 2 * inner.z});
+        b.quad(a, c, d, e);
+    }
     // Drop the degenerate triangles at the poles and on zero-radius seams.
     auto& idx = b.m->indices;
     std::vector<uint32_t> kept;

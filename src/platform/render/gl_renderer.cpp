@@ -420,7 +420,7 @@ struct GlRenderer::Impl {
         lights = {};
         Light* sun = nullptr;
         for (Light* l : r.list<Light>())
-            if (l && l->isActiveAndEnabled() && l->type == LightType::Directional &&
+            if (l && l->isActiveAndEnabled() && l->lightType == LightType::Directional &&
                 (!sun || l->intensity > sun->intensity))
                 sun = l;
         if (sun) {
@@ -431,14 +431,14 @@ struct GlRenderer::Impl {
         std::vector<std::pair<float, Light*>> rest;
         for (Light* l : r.list<Light>()) {
             if (!l || l == sun || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
-            const float d = l->type == LightType::Directional ? 0 : glm::length(l->transform().position() - cameraPos);
+            const float d = l->lightType == LightType::Directional ? 0 : glm::length(l->transform().position() - cameraPos);
             rest.emplace_back(d, l);
         }
         std::sort(rest.begin(), rest.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (auto& [d, l] : rest) {
             if (lights.count == kMaxLights) break;
             const int i = lights.count++;
-            const float type = l->type == LightType::Directional ? 0.f : (l->type == LightType::Point ? 1.f : 2.f);
+            const float type = l->lightType == LightType::Directional ? 0.f : (l->lightType == LightType::Point ? 1.f : 2.f);
             lights.pos[i] = Vec4(l->transform().position(), std::max(0.01f, l->range));
             lights.color[i] = Vec4(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, type);
             lights.dir[i] = Vec4(l->transform().forward(), std::cos(glm::radians(glm::clamp(l->spotAngle, 1.f, 179.f) * 0.5f)));

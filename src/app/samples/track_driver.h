@@ -15,7 +15,7 @@ class TrailRenderer;
 namespace app {
 
 class TrackDriver : public eng::Component {
-public:
+  public:
     std::vector<eng::Vec3> waypoints;
     float speed = 12;  ///< metres per second of game time
     /// Trails that emit while the heading turns faster than `skidTurnRate` degrees per second.
@@ -25,7 +25,7 @@ public:
     void onStart() override;
     void onFrame() override;
 
-private:
+  private:
     size_t next_ = 1;
     float heading_ = 0;
 };

@@ -13,7 +13,7 @@ enum class LightType { Directional, Point, Spot };
 REFLECT_ENUM(LightType, Directional, Point, Spot)
 
 class Light : public Component {
-public:
+  public:
     LightType lightType = LightType::Point;  ///< ("type" names the component in scene files)
     Color color{1, 1, 1, 1};
     float intensity = 1;   ///< multiplies colour; 0 = dark

@@ -128,51 +128,66 @@ public:
     }
 
     void applyObjectKeys(GameObject& obj, const Json& node, Scope* scope, const std::string& path, int depth) {
+        // A fixed order (the JSON object's own is alphabetical): the object's own
+        // components come before its children's, so callbacks run parents first.
+        static const char* const kKeys[] = {"tag",   "layer",      "active",   "position", "rotation",
+                                            "scale", "components", "children", "set"};
         for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& key = it.key();
-            const Json& v = it.value();
+            if (key == "name" || key == "template") continue;
+            bool known = false;
+            for (const char* k : kKeys) known = known || key == k;
+            if (!known) {
+                scope_ = scope;
+                objectPath_ = path;
+                field_ = key;
+                error("unknown key \"" + key + "\"");
+            }
+        }
+        for (const char* key : kKeys) {
+            auto it = node.find(key);
+            if (it == node.end()) continue;
+            const Json& v = *it;
             scope_ = scope;
             objectPath_ = path;
             field_ = key;
-            if (key == "name" || key == "template") continue;
-            if (key == "tag") {
+            const std::string_view k = key;
+            if (k == "tag") {
                 if (v.is_string()) obj.setTag(v.get<std::string>());
                 else error("\"tag\" must be a string");
-            } else if (key == "layer") {
+            } else if (k == "layer") {
                 if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) obj.setLayer(v.get<int>());
                 else error("\"layer\" must be an integer 0..31");
-            } else if (key == "active") {
+            } else if (k == "active") {
                 if (v.is_boolean()) obj.setActive(v.get<bool>());
                 else error("\"active\" must be a boolean");
-            } else if (key == "position") {
+            } else if (k == "position") {
                 Vec3 p;
                 if (readField(v, p, *this)) obj.transform().setLocalPosition(p);
-            } else if (key == "rotation") {
+            } else if (k == "rotation") {
                 Quat q;
                 if (readField(v, q, *this)) obj.transform().setLocalRotation(q);
-            } else if (key == "scale") {
+            } else if (k == "scale") {
                 Vec3 s;
                 if (readField(v, s, *this)) obj.transform().setLocalScale(s);
-            } else if (key == "components") {
+            } else if (k == "components") {
                 if (!v.is_array()) {
                     error("\"components\" must be a list");
                     continue;
                 }
                 for (auto& c : v) addComponent(obj, c, scope, path);
-            } else if (key == "children") {
+            } else if (k == "children") {
                 if (!v.is_array()) {
                     error("\"children\" must be a list");
                     continue;
                 }
                 for (auto& child : v) build(child, &obj.transform(), scope, path, depth, false);
-            } else if (key == "set") {
+            } else if (k == "set") {
                 if (!v.is_object() || !node.contains("template")) {
                     error("\"set\" must be an object of overrides on a template instance");
                     continue;
                 }
                 for (auto o = v.begin(); o != v.end(); ++o) overrides_.push_back({&obj, o.key(), &o.value(), scope});
-            } else {
-                error("unknown key \"" + key + "\"");
             }
         }
         field_.clear();

@@ -26,7 +26,8 @@ fs::path findRoot() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path()) {
             if (fs::exists(dir / "assets" / "scenes", ec)) return dir / "assets";
         }
     }
@@ -46,7 +47,9 @@ void Resources::setRoot(fs::path root) {
 }
 
 bool Resources::isSafeRelative(std::string_view rel) {
-    if (rel.empty() || rel.find('\0') != std::string_view::npos || rel.find('\\') != std::string_view::npos) return false;
+    if (rel.empty() || rel.find('\0') != std::string_view::npos ||
+        rel.find('\\') != std::string_view::npos)
+        return false;
     fs::path p{std::string(rel)};
     if (p.is_absolute() || p.has_root_name()) return false;
     for (auto& part : p)
@@ -78,8 +81,10 @@ Result<Json> Resources::parse(std::string_view text, std::string_view sourceName
         // Turn the byte offset into a line and column.
         size_t line = 1, col = 1;
         for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') ++line, col = 1;
-            else ++col;
+            if (text[i] == '\n')
+                ++line, col = 1;
+            else
+                ++col;
         }
         return Result<Json>::failure(std::string(sourceName) + ":" + std::to_string(line) + ":" +
                                      std::to_string(col) + ": malformed JSON");
@@ -119,6 +124,8 @@ bool Resources::resourceExists(std::string_view path) {
     return p && fs::is_regular_file(*p, ec);
 }
 
-void Resources::clearCache() { cache().clear(); }
+void Resources::clearCache() {
+    cache().clear();
+}
 
 }  // namespace eng

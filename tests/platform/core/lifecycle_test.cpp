@@ -10,13 +10,14 @@ namespace {
 std::vector<std::string> g_events;
 
 class Probe : public eng::Component {
-public:
+  public:
     std::string lookFor;  // an object name looked up in onCreate
     bool destroySelfAtCreate = false;
 
     void onCreate() override {
         std::string e = gameObject().name() + ".create";
-        if (!lookFor.empty()) e += engine().find(lookFor) ? "(found " + lookFor + ")" : "(missing " + lookFor + ")";
+        if (!lookFor.empty())
+            e += engine().find(lookFor) ? "(found " + lookFor + ")" : "(missing " + lookFor + ")";
         g_events.push_back(e);
     }
     void onEnable() override { g_events.push_back(gameObject().name() + ".enable"); }
@@ -32,13 +33,15 @@ REFLECT_FIELDS(Probe, lookFor, destroySelfAtCreate)
 // The single-instance pattern: the first one created wins; a later copy removes itself
 // (its whole object, or only itself).
 class Singleton : public eng::Component {
-public:
+  public:
     static inline eng::Ref<Singleton> instance;
     bool removeOnlyComponent = false;
     void onCreate() override {
         if (instance && instance.get() != this) {
-            if (removeOnlyComponent) engine().destroy(this);
-            else engine().destroy(&gameObject());
+            if (removeOnlyComponent)
+                engine().destroy(this);
+            else
+                engine().destroy(&gameObject());
             return;
         }
         instance = this;
@@ -47,12 +50,12 @@ public:
 };
 REFLECT_FIELDS(Singleton, removeOnlyComponent)
 
-using ::testing::ElementsAre;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::Not;
 
 class Lifecycle : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_events.clear();
@@ -73,8 +76,9 @@ TEST_F(Lifecycle, CreationRunsObjectByObjectAfterEveryFieldIsSet) {
     engine().setFixedDeltaTime(0.02f);
     stepFrames(1, 0.02);
     // Start comes before the first physics step; then frame and late work.
-    EXPECT_THAT(take(), ElementsAre("A.start", "A1.start", "B.start", "A.physics", "A1.physics", "B.physics",
-                                    "A.frame", "A1.frame", "B.frame", "A.late", "A1.late", "B.late"));
+    EXPECT_THAT(take(), ElementsAre("A.start", "A1.start", "B.start", "A.physics", "A1.physics",
+                                    "B.physics", "A.frame", "A1.frame", "B.frame", "A.late",
+                                    "A1.late", "B.late"));
 }
 
 TEST_F(Lifecycle, InactiveObjectsAreCreatedWhenFirstActivated) {
@@ -93,7 +97,8 @@ TEST_F(Lifecycle, InactiveObjectsAreCreatedWhenFirstActivated) {
         if (r->name() == "Off") off = r;
     ASSERT_NE(off, nullptr);
     off->setActive(true);
-    EXPECT_THAT(take(), ElementsAre("Off.create", "Off.enable", "OffChild.create", "OffChild.enable"));
+    EXPECT_THAT(take(),
+                ElementsAre("Off.create", "Off.enable", "OffChild.create", "OffChild.enable"));
     off->setActive(false);
     EXPECT_THAT(take(), ElementsAre("OffChild.disable", "Off.disable"));
     off->setActive(true);
@@ -138,7 +143,7 @@ TEST_F(Lifecycle, DestructionIsDeferredAndHandlesThenReadNull) {
 
 TEST_F(Lifecycle, ObjectsCreatedDuringAFrameStartOnTheNextOne) {
     class Spawner : public eng::Component {
-    public:
+      public:
         void onFrame() override {
             if (spawned) return;
             spawned = true;
@@ -150,7 +155,8 @@ TEST_F(Lifecycle, ObjectsCreatedDuringAFrameStartOnTheNextOne) {
     stepFrames(1);
     EXPECT_THAT(take(), ElementsAre("Spawned.create", "Spawned.enable"));
     stepFrames(1);
-    EXPECT_THAT(take(), ElementsAre("Spawned.start", "Spawned.physics", "Spawned.frame", "Spawned.late"))
+    EXPECT_THAT(take(),
+                ElementsAre("Spawned.start", "Spawned.physics", "Spawned.frame", "Spawned.late"))
         << "1/60 s frames carry no physics step until 0.02 s accumulate; the second frame has one";
 }
 
@@ -196,7 +202,7 @@ TEST_F(Lifecycle, KeptObjectsSurviveAnAsynchronousSceneChange) {
 TEST_F(Lifecycle, SceneLoadRequestedInsideAFrameHappensAtItsEnd) {
     static bool stillHere = false;
     class Loader : public eng::Component {
-    public:
+      public:
         void onFrame() override {
             eng::SceneManager::current()->loadScene("Other");
             stillHere = true;

@@ -8,7 +8,7 @@
 namespace {
 
 class Ticker : public eng::Component {
-public:
+  public:
     std::vector<std::pair<std::string, double>> marks;  // (label, real time at the mark)
 
     eng::Sequence gameWaits(double each, int count) {
@@ -43,14 +43,15 @@ struct ScaleCase {
 };
 
 class Sequences : public test::EngineFixture, public ::testing::WithParamInterface<ScaleCase> {
-protected:
+  protected:
     Ticker& ticker() {
         if (!ticker_) ticker_ = &engine().createObject("T").addComponent<Ticker>();
         return *ticker_;
     }
     int count(const std::string& label) {
         int n = 0;
-        for (auto& m : ticker().marks) n += m.first == label;
+        for (auto& m : ticker().marks)
+            n += m.first == label;
         return n;
     }
     Ticker* ticker_ = nullptr;
@@ -67,7 +68,8 @@ TEST_P(Sequences, GameWaitsFollowTheTimeScaleRealWaitsDoNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, Sequences,
-                         ::testing::Values(ScaleCase{1.0f, 4, 4}, ScaleCase{0.5f, 2, 4}, ScaleCase{0.0f, 0, 4}));
+                         ::testing::Values(ScaleCase{1.0f, 4, 4}, ScaleCase{0.5f, 2, 4},
+                                           ScaleCase{0.0f, 0, 4}));
 
 TEST_F(Sequences, AWaitEndsOnTheFirstFrameAtOrPastItsTime) {
     ticker().startSequence(ticker().realWaits(0.115, 3));
@@ -85,7 +87,8 @@ TEST_F(Sequences, NextFrameAndChildSequences) {
     EXPECT_EQ(ticker().marks.size(), 1u) << "a sequence runs at once up to its first wait";
     stepFrames(4);
     std::vector<std::string> labels;
-    for (auto& m : ticker().marks) labels.push_back(m.first);
+    for (auto& m : ticker().marks)
+        labels.push_back(m.first);
     EXPECT_THAT(labels, ::testing::ElementsAre("parent-begin", "frame", "frame", "parent-end"));
 }
 
@@ -119,7 +122,7 @@ TEST_F(Sequences, StopThroughTheHandleAndFromInsideTheBody) {
     EXPECT_EQ(count("frame"), 3);
 
     class SelfStopper : public eng::Component {
-    public:
+      public:
         eng::SequenceHandle handle;
         int after = 0;
         eng::Sequence body() {

@@ -30,14 +30,16 @@ TEST_P(Conventions, EulerAnglesTurnClockwiseLookingAlongTheAxis) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conventions,
-    ::testing::Values(EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},     // yaw right
-                      EulerCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},    // pitch: nose down
-                      EulerCase{{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},    // roll: top to the left
-                      EulerCase{{0, 0, -90}, {0, 0, 1}, {1, 0, 0}},    // roll the other way
-                      EulerCase{{30, 90, 0}, {0.866f, -0.5f, 0}, {0.5f, 0.866f, 0}}));  // z, x, then y
+    ::testing::Values(EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},   // yaw right
+                      EulerCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // pitch: nose down
+                      EulerCase{{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},  // roll: top to the left
+                      EulerCase{{0, 0, -90}, {0, 0, 1}, {1, 0, 0}},  // roll the other way
+                      EulerCase{
+                          {30, 90, 0}, {0.866f, -0.5f, 0}, {0.5f, 0.866f, 0}}));  // z, x, then y
 
 TEST(Euler, ReadBackIsInZeroTo360AndRoundTrips) {
-    const eng::Vec3 cases[] = {{10, 20, 30}, {-10, -20, -30}, {350, 5, 181}, {89, 0, 0}, {0, 359.5f, 0}};
+    const eng::Vec3 cases[] = {
+        {10, 20, 30}, {-10, -20, -30}, {350, 5, 181}, {89, 0, 0}, {0, 359.5f, 0}};
     for (const auto& e : cases) {
         const eng::Vec3 back = eng::quatToEuler(eng::eulerToQuat(e));
         for (int i = 0; i < 3; ++i) {
@@ -66,7 +68,8 @@ TEST_F(Transforms, HierarchyComposesAndReparentingKeepsTheWorldPose) {
     const auto before = child.transform().position();
     const auto versionBefore = child.transform().version();
     parent.transform().translate({0, 5, 0}, true);
-    EXPECT_GT(child.transform().version(), versionBefore) << "a parent's move changes the child's world pose";
+    EXPECT_GT(child.transform().version(), versionBefore)
+        << "a parent's move changes the child's world pose";
     child.transform().setParent(nullptr);
     expectVec(child.transform().position(), before + eng::Vec3(0, 5, 0));
     expectVec(child.transform().lossyScale(), {2, 2, 2});
@@ -91,7 +94,8 @@ TEST_F(Transforms, FindByPathAndLookups) {
     EXPECT_EQ(engine().find("PauseMenu"), &pause);
     EXPECT_EQ(engine().findWithTag("Menu"), &pause);
     canvas.setActive(false);
-    EXPECT_EQ(engine().find("Canvas/PauseMenu"), nullptr) << "lookups by name see active objects only";
+    EXPECT_EQ(engine().find("Canvas/PauseMenu"), nullptr)
+        << "lookups by name see active objects only";
     EXPECT_EQ(engine().findWithTag("Menu"), nullptr);
 }
 

@@ -21,7 +21,7 @@ struct Band {
 REFLECT_RECORD(Band, GearNumber, Top)
 
 class Part : public eng::Component {
-public:
+  public:
     int count = 0;
     float weight = 1.5f;
     bool on = false;
@@ -44,11 +44,12 @@ public:
     void SetCount(int v) { lastInt = v; }
     void Say(const std::string& s) { lastText = s; }
 };
-REFLECT_FIELDS(Part, count, weight, on, label, drive, offset, turn, tint, curve, bands, other, sibling, points, onUse)
+REFLECT_FIELDS(Part, count, weight, on, label, drive, offset, turn, tint, curve, bands, other,
+               sibling, points, onUse)
 REFLECT_METHODS(Part, Use, SetCount, Say)
 
 class Heavy : public Part {
-public:
+  public:
     float extra = 0;
 };
 REFLECT_DERIVED(Heavy, Part, extra)
@@ -60,7 +61,7 @@ namespace {
 using demo::Part;
 
 class Scenes : public test::EngineFixture {
-protected:
+  protected:
     Part* part(const std::string& path) {
         auto* o = find(path);
         return o ? o->getComponent<Part>() : nullptr;
@@ -115,7 +116,8 @@ TEST_F(Scenes, SceneEventsCallWithEachArgumentKind) {
     part("Button")->onUse.invoke(eng::CallArg::ofInt(9));
     EXPECT_EQ(part("T")->calls, 1);
     EXPECT_EQ(part("T")->lastText, "hello");
-    EXPECT_EQ(part("T")->lastInt, 9) << "the dynamic call gets the invoked value, after the fixed one";
+    EXPECT_EQ(part("T")->lastInt, 9)
+        << "the dynamic call gets the invoked value, after the fixed one";
     EXPECT_EQ(heard, 9);
 }
 
@@ -133,7 +135,8 @@ TEST_P(BadScenes, AreReportedWithFileObjectAndFieldAndTheRestLoads) {
     EXPECT_GE(r.errors, 1);
     bool found = false;
     for (auto& l : logs().lines())
-        if (l.level == eng::log::Level::Error && l.text.find(c.message) != std::string::npos) found = true;
+        if (l.level == eng::log::Level::Error && l.text.find(c.message) != std::string::npos)
+            found = true;
     EXPECT_TRUE(found) << "no error line containing: " << c.message;
     EXPECT_NE(find("Good"), nullptr) << "the rest of the file still loads";
 }
@@ -141,42 +144,54 @@ TEST_P(BadScenes, AreReportedWithFileObjectAndFieldAndTheRestLoads) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadScenes,
     ::testing::Values(
-        BadCase{"UnknownType", R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Nope"}]}]})",
-                "scenes/Bad.json: X: Nope: unknown component type \"Nope\""},
-        BadCase{"UnknownField", R"({"objects": [{"name": "Good"}, {"name": "P", "children": [{"name": "Q",
+        BadCase{
+            "UnknownType",
+            R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Nope"}]}]})",
+            "scenes/Bad.json: X: Nope: unknown component type \"Nope\""},
+        BadCase{"UnknownField",
+                R"({"objects": [{"name": "Good"}, {"name": "P", "children": [{"name": "Q",
                  "components": [{"type": "Part", "cnt": 1}]}]}]})",
                 "scenes/Bad.json: P/Q: Part.cnt: unknown field"},
-        BadCase{"WrongType", R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
+        BadCase{"WrongType",
+                R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
                  "count": "seven"}]}]})",
                 "X: Part.count: expected an integer, found a string"},
-        BadCase{"Dangling", R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
+        BadCase{"Dangling",
+                R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
                  "other": "#Nowhere/Else"}]}]})",
                 "X: Part.other: dangling reference #Nowhere/Else"},
-        BadCase{"WrongComponent", R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
+        BadCase{"WrongComponent",
+                R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
                  "sibling": "#Good"}]}]})",
                 "reference #Good has no Part component"},
-        BadCase{"BadEnum", R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
+        BadCase{"BadEnum",
+                R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
                  "drive": "Sideways"}]}]})",
                 "Part.drive: expected one of the enumeration's names"},
-        BadCase{"UnknownKey", R"({"objects": [{"name": "Good"}, {"name": "X", "postion": [0, 0, 0]}]})",
+        BadCase{"UnknownKey",
+                R"({"objects": [{"name": "Good"}, {"name": "X", "postion": [0, 0, 0]}]})",
                 "X: postion: unknown key"},
-        BadCase{"MissingTemplate", R"({"objects": [{"name": "Good"}, {"template": "Nope/Missing", "name": "T"}]})",
+        BadCase{"MissingTemplate",
+                R"({"objects": [{"name": "Good"}, {"template": "Nope/Missing", "name": "T"}]})",
                 "T: template \"Nope/Missing\""},
-        BadCase{"UnsafeTemplatePath", R"({"objects": [{"name": "Good"}, {"template": "../../etc/passwd", "name": "T"}]})",
+        BadCase{"UnsafeTemplatePath",
+                R"({"objects": [{"name": "Good"}, {"template": "../../etc/passwd", "name": "T"}]})",
                 "not a safe relative path"},
-        BadCase{"BadCall", R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
+        BadCase{"BadCall",
+                R"({"objects": [{"name": "Good"}, {"name": "X", "components": [{"type": "Part",
                  "onUse": [{"target": "#Good", "component": "Part", "method": "Explode"}]}]}]})",
                 "unknown operation Part.Explode"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scenes, AMalformedFileIsOneErrorWithLineAndColumn) {
-    auto r = eng::Resources::parse("{\n  \"objects\": [\n    {\"name\": }\n  ]\n}", "scenes/Broken.json");
+    auto r = eng::Resources::parse("{\n  \"objects\": [\n    {\"name\": }\n  ]\n}",
+                                   "scenes/Broken.json");
     ASSERT_FALSE(r.ok());
     EXPECT_THAT(r.error(), ::testing::HasSubstr("scenes/Broken.json:3:"));
 }
 
 class Templates : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         // A private assets folder with one template.
@@ -229,7 +244,8 @@ TEST_F(Templates, InstantiateByResourcePathWithPoseAndParent) {
     holder.transform().setPosition({0, 10, 0});
     const eng::Vec3 pos{1, 10, 0};
     const eng::Quat rot = eng::eulerToQuat({0, 90, 0});
-    eng::GameObject* car = eng::instantiateTemplate(engine(), "Cars/Box", &holder.transform(), &pos, &rot);
+    eng::GameObject* car =
+        eng::instantiateTemplate(engine(), "Cars/Box", &holder.transform(), &pos, &rot);
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->transform().parent(), &holder.transform());
     EXPECT_NEAR(car->transform().localPosition().x, 1.0f, 1e-5f);
@@ -263,7 +279,8 @@ TEST_F(Scenes, CloneCopiesCurrentValuesAndRemapsInnerReferences) {
 }
 
 TEST_F(Scenes, DerivedTypesReadTheirBaseFields) {
-    auto r = loadSceneText(R"({"objects": [{"name": "H", "components": [{"type": "Heavy", "count": 4, "extra": 2}]}]})");
+    auto r = loadSceneText(
+        R"({"objects": [{"name": "H", "components": [{"type": "Heavy", "count": 4, "extra": 2}]}]})");
     EXPECT_EQ(r.errors, 0);
     auto* h = find("H")->getComponent<demo::Heavy>();
     ASSERT_NE(h, nullptr);

@@ -8,11 +8,15 @@
 
 #include "platform/core/component.h"
 #include "platform/data/reflect.h"
+#include "platform/render/animator.h"
 
 namespace game {
 
 class MusicPlayerHud : public eng::Component {
 public:
+    /// Runs the panel's "ShowNotification" state (it slides in, holds, slides out).
+    eng::Ref<eng::Animator> animator;
+
     /// Shows the names and announces them.
     void ChangeSong(std::string songName, std::string artistName);
 

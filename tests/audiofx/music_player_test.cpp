@@ -22,7 +22,11 @@ std::string playerScene(int songs, bool shuffle, bool loop, double seconds = 0.5
         {"type": "MusicPlayer", "Shuffle": )") +
            (shuffle ? "true" : "false") + R"(, "Loop": )" + (loop ? "true" : "false") +
            R"(, "musicPlayerHud": "#Music/Panel", "Songs": [)" + list + R"(]}],
-      "children": [{"name": "Panel", "components": [{"type": "MusicPlayerHud"}]}]}]})";
+      "children": [{"name": "Panel", "components": [
+        {"type": "Animator", "defaultState": "Hidden", "unscaledTime": true, "states": [
+          {"name": "Hidden", "clip": "animations/NotificationHidden"},
+          {"name": "ShowNotification", "clip": "animations/ShowNotification"}]},
+        {"type": "MusicPlayerHud", "animator": "#Music/Panel"}]}]}]})";
 }
 
 class MusicPlayerTest : public test::EngineFixture {
@@ -104,10 +108,12 @@ TEST_F(MusicPlayerTest, PanelAnimatesOnlyOutsideTheMainMenu) {
     stepFrames(1);
     EXPECT_EQ(hud().shownSongName(), "Song 0") << "labels change on the main menu";
     EXPECT_EQ(hud().announcements(), 0);
+    EXPECT_EQ(hud().animator->currentState(), "Hidden");
     loadSceneText(R"({"objects": [{"name": "Track"}]})", "Level 1");
     stepSeconds(0.6);
     EXPECT_EQ(hud().shownSongName(), "Song 1");
     EXPECT_EQ(hud().announcements(), 1) << "in a level the panel shows";
+    EXPECT_EQ(hud().animator->currentState(), "ShowNotification");
 }
 
 TEST_F(MusicPlayerTest, SurvivesSceneLoadsAndASecondPlayerRemovesOnlyItself) {

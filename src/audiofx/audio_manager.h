@@ -32,7 +32,7 @@ struct Audio {
 REFLECT_RECORD(Audio, Name, audioClip, Volume, Loop)
 
 class AudioManager : public eng::Component {
-public:
+  public:
     std::vector<Audio> Audios;
     /// Output group of every entry's source ("SFX" in the game's scenes).
     std::shared_ptr<eng::AudioMixerGroup> audioMixerGroup;
@@ -48,7 +48,7 @@ public:
     void onCreate() override;
     void onStart() override;
 
-private:
+  private:
     Audio* find(const std::string& name);
 };
 

@@ -12,7 +12,9 @@ REFLECT_METHODS(MusicPlayer, ChangeSong, PlaySong)
 
 eng::Ref<MusicPlayer> MusicPlayer::musicPlayer;
 
-bool MusicPlayer::inCharge() const { return musicPlayer.get() == this && !isBeingDestroyed(); }
+bool MusicPlayer::inCharge() const {
+    return musicPlayer.get() == this && !isBeingDestroyed();
+}
 
 void MusicPlayer::onCreate() {
     if (musicPlayer) {
@@ -75,8 +77,10 @@ void MusicPlayer::onFrame() {
         return;
     }
     if (eng::Input::getButtonDown("PausePlayMusic") && audioSource) {
-        if (audioSource->isPlaying()) audioSource->pause();
-        else audioSource->play();
+        if (audioSource->isPlaying())
+            audioSource->pause();
+        else
+            audioSource->play();
     }
     if (eng::Input::getButtonDown("NextSong")) {
         if (!Shuffle && CurrentSongNumber < count) ++CurrentSongNumber;

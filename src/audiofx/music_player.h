@@ -34,7 +34,7 @@ struct Song {
 REFLECT_RECORD(Song, SongName, ArtistName, audioClip)
 
 class MusicPlayer : public eng::Component {
-public:
+  public:
     std::vector<Song> Songs;
     bool Shuffle = false;
     /// The chosen song repeats endlessly (the playlist then never advances by itself).
@@ -60,7 +60,7 @@ public:
     int latestSongNumber() const { return LatestSongNumber; }
     eng::AudioSource* source() const { return audioSource.get(); }
 
-private:
+  private:
     bool inCharge() const;
     eng::Ref<eng::AudioSource> audioSource;
     int CurrentSongNumber = 0;

@@ -13,7 +13,7 @@
 namespace game {
 
 class MusicPlayerHud : public eng::Component {
-public:
+  public:
     /// Runs the panel's "ShowNotification" state (it slides in, holds, slides out).
     eng::Ref<eng::Animator> animator;
 
@@ -25,7 +25,7 @@ public:
     /// How many times the show animation was started.
     int announcements() const { return announcements_; }
 
-private:
+  private:
     std::string shownSong_, shownArtist_;
     int announcements_ = 0;
 };

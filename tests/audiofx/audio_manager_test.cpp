@@ -21,7 +21,7 @@ const char* kRegistryScene = R"({"objects": [
 ]})";
 
 class AudioManagerTest : public test::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         loadSceneText(kRegistryScene, "Garage");
@@ -67,7 +67,8 @@ TEST_F(AudioManagerTest, PlayingAgainRestartsInsteadOfASecondVoice) {
 TEST_F(AudioManagerTest, UnknownNameWarnsWithTheExactTextStopOfSilentEntryIsQuiet) {
     registry().PlaySound("Crash");
     EXPECT_EQ(logs().count(eng::log::Level::Warning,
-                           "Sound Not Found! Crash   Make sure you spelled the name right and have already added the sound"),
+                           "Sound Not Found! Crash   Make sure you spelled the name right and have "
+                           "already added the sound"),
               1);
     EXPECT_EQ(logs().count(eng::log::Level::Error), 0) << "a warning, not an error";
     logs().clear();
@@ -95,7 +96,8 @@ TEST_F(AudioManagerTest, ReloadingTheSceneKeepsTheFirstRegistryAndItsSounds) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], first);
     EXPECT_EQ(AudioManager::audioManager.get(), first);
-    EXPECT_EQ(find("Sounds")->getComponents<eng::AudioSource>().size(), 4u) << "no sources added by the copy";
+    EXPECT_EQ(find("Sounds")->getComponents<eng::AudioSource>().size(), 4u)
+        << "no sources added by the copy";
     EXPECT_TRUE(source(3).isPlaying()) << "a looping sound sounds on through the load";
     EXPECT_NE(find("Level"), nullptr) << "the rest of the new scene loaded";
 }
@@ -120,8 +122,8 @@ TEST_F(AudioManagerTest, TheShippedTemplateHasEveryRequestedName) {
     loadSceneText(R"({"objects": [{"template": "Audio/AudioManager"}]})");
     stepFrames(1);
     ASSERT_TRUE(AudioManager::audioManager);
-    for (const char* n : {"Backfire", "TireHit", "LightCrash", "HardCrash", "Scrape", "Horn", "EngineStartUp", "EngineStop",
-                          "LevelFailed"}) {
+    for (const char* n : {"Backfire", "TireHit", "LightCrash", "HardCrash", "Scrape", "Horn",
+                          "EngineStartUp", "EngineStop", "LevelFailed"}) {
         AudioManager::audioManager->PlaySound(n);
         EXPECT_EQ(logs().count(eng::log::Level::Warning, n), 0) << n;
     }

@@ -14,8 +14,9 @@ std::string playerScene(int songs, bool shuffle, bool loop, double seconds = 0.5
     std::string list;
     for (int i = 0; i < songs; ++i) {
         if (i) list += ",";
-        list += R"({"SongName": "Song )" + std::to_string(i) + R"(", "ArtistName": "Band )" + std::to_string(i) +
-                R"(", "audioClip": "tone:)" + std::to_string(200 + 100 * i) + ":" + std::to_string(seconds) + "\"}";
+        list += R"({"SongName": "Song )" + std::to_string(i) + R"(", "ArtistName": "Band )" +
+                std::to_string(i) + R"(", "audioClip": "tone:)" + std::to_string(200 + 100 * i) +
+                ":" + std::to_string(seconds) + "\"}";
     }
     return std::string(R"({"objects": [{"name": "Music", "components": [
         {"type": "AudioSource", "playOnAwake": false, "outputAudioMixerGroup": "Music"},
@@ -30,7 +31,7 @@ std::string playerScene(int songs, bool shuffle, bool loop, double seconds = 0.5
 }
 
 class MusicPlayerTest : public test::EngineFixture {
-protected:
+  protected:
     MusicPlayer& player() { return *MusicPlayer::musicPlayer; }
     game::MusicPlayerHud& hud() { return *player().musicPlayerHud; }
     /// Songs started over `seconds`, in order (each start is a change of the latest index
@@ -55,7 +56,8 @@ TEST_F(MusicPlayerTest, ShuffleWithTwoSongsAlternatesStartingWithTheSecond) {
     stepFrames(1);
     auto order = playOrder(2.9);  // about six songs of half a second
     ASSERT_GE(order.size(), 5u);
-    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2 == 0 ? 1 : 0) << i;
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(order[i], i % 2 == 0 ? 1 : 0) << i;
 }
 
 TEST_F(MusicPlayerTest, ShuffleNeverRepeatsASongDirectly) {
@@ -68,7 +70,8 @@ TEST_F(MusicPlayerTest, ShuffleNeverRepeatsASongDirectly) {
         ++seen[size_t(order[i])];
         if (i) EXPECT_NE(order[i], order[i - 1]) << i;
     }
-    for (int s : seen) EXPECT_GT(s, 0) << "every song comes round";
+    for (int s : seen)
+        EXPECT_GT(s, 0) << "every song comes round";
 }
 
 TEST_F(MusicPlayerTest, ListModeStartsAtTheFirstSongAndWraps) {
@@ -77,7 +80,8 @@ TEST_F(MusicPlayerTest, ListModeStartsAtTheFirstSongAndWraps) {
     auto order = playOrder(2.4);
     const std::vector<int> expected{0, 1, 2, 0, 1};
     ASSERT_GE(order.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(order[i], expected[i]) << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(order[i], expected[i]) << i;
     EXPECT_EQ(player().SongName, "Song " + std::to_string(order.back()));
     EXPECT_EQ(hud().shownArtistName(), "Band " + std::to_string(order.back()));
 }
@@ -126,7 +130,8 @@ TEST_F(MusicPlayerTest, SurvivesSceneLoadsAndASecondPlayerRemovesOnlyItself) {
     stepFrames(2);
     EXPECT_EQ(MusicPlayer::musicPlayer.get(), first);
     EXPECT_EQ(engine().findAll<MusicPlayer>().size(), 1u);
-    EXPECT_EQ(engine().findAll<game::MusicPlayerHud>().size(), 2u) << "the copy's object and panel stay";
+    EXPECT_EQ(engine().findAll<game::MusicPlayerHud>().size(), 2u)
+        << "the copy's object and panel stay";
     EXPECT_GT(player().source()->time(), at) << "the music did not restart";
 }
 
@@ -149,7 +154,8 @@ TEST_F(MusicPlayerTest, EmptyAndSingleSongPlaylistsEnd) {
         stepFrames(1);
         auto order = playOrder(1.2);
         EXPECT_GE(order.size(), 2u) << "the only song plays again";
-        for (int s : order) EXPECT_EQ(s, 0);
+        for (int s : order)
+            EXPECT_EQ(s, 0);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -50,7 +50,8 @@ TEST(SoundEffects, LoopsJoinWithoutAStep) {
         auto clip = SoundEffects::make(name);
         const auto& s = clip->samples();
         float maxStep = 0;
-        for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::fabs(s[i] - s[i - 1]));
+        for (size_t i = 1; i < s.size(); ++i)
+            maxStep = std::max(maxStep, std::fabs(s[i] - s[i - 1]));
         EXPECT_LE(std::fabs(s.front() - s.back()), maxStep * 1.01f) << name;
     }
 }
@@ -75,7 +76,8 @@ TEST(SongComposer, FourSongsOverAMinuteEachWithTheirOwnTempo) {
         EXPECT_EQ(hash(clip->samples()), hash(SongComposer::make(info.title)->samples()));
     }
     std::sort(tempos.begin(), tempos.end());
-    EXPECT_EQ(std::unique(tempos.begin(), tempos.end()), tempos.end()) << "no two songs share a tempo";
+    EXPECT_EQ(std::unique(tempos.begin(), tempos.end()), tempos.end())
+        << "no two songs share a tempo";
 }
 
 TEST(AudioContent, NamesResolveAndExportWritesReadableFiles) {

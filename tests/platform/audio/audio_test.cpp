@@ -25,8 +25,10 @@ TEST(AudioMixerDb, MapsDecibelsToGain) {
     struct Row {
         float db, gain;
     };
-    const Row rows[] = {{0, 1}, {-6.0206f, 0.5f}, {-20, 0.1f}, {20, 10}, {-79.9f, 0.000101f}, {-80, 0}, {-120, 0}};
-    for (const Row& r : rows) EXPECT_NEAR(AudioMixer::dbToLinear(r.db), r.gain, 1e-5) << r.db << " dB";
+    const Row rows[] = {{0, 1},   {-6.0206f, 0.5f}, {-20, 0.1f}, {20, 10}, {-79.9f, 0.000101f},
+                        {-80, 0}, {-120, 0}};
+    for (const Row& r : rows)
+        EXPECT_NEAR(AudioMixer::dbToLinear(r.db), r.gain, 1e-5) << r.db << " dB";
     EXPECT_EQ(AudioMixer::linearToDb(0), -80);
     EXPECT_NEAR(AudioMixer::linearToDb(0.5f), -6.0206f, 1e-3);
 }
@@ -49,12 +51,15 @@ TEST(AudioMixerDb, ExposedParametersClampAndChainThroughMaster) {
     EXPECT_EQ(quiet.count(eng::log::Level::Warning, "\"Volume\""), 1);
 }
 
-// ---- sources on the null device ---------------------------------------------------------------------
+// ---- sources on the null device
+// ---------------------------------------------------------------------
 
 class AudioSourceTest : public test::EngineFixture {
-protected:
+  protected:
     AudioSource& load(const std::string& fields) {
-        loadSceneText(R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", )" + fields + "}]}]}");
+        loadSceneText(
+            R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", )" + fields +
+            "}]}]}");
         auto* s = find("Speaker")->getComponent<AudioSource>();
         EXPECT_NE(s, nullptr);
         return *s;
@@ -93,7 +98,8 @@ TEST_F(AudioSourceTest, PausedSourceIsNotPlayingAndHoldsItsPlace) {
     stepFrames(16, kFrame);
     EXPECT_TRUE(s.isPlaying());
     stepFrames(4, kFrame);
-    EXPECT_FALSE(s.isPlaying()) << "ends after the rest of its length (a few ramp samples later at most)";
+    EXPECT_FALSE(s.isPlaying())
+        << "ends after the rest of its length (a few ramp samples later at most)";
 }
 
 TEST_F(AudioSourceTest, PlayRestartsStopSilencesLoopRepeats) {
@@ -146,16 +152,20 @@ TEST_F(AudioSourceTest, DisablingStopsAndFieldsChangeWhilePlaying) {
 }
 
 TEST_F(AudioSourceTest, BadClipNamesAreSceneErrors) {
-    for (const char* clip : {"sound:NoSuchSound", "Audio/missing.wav", "../outside.wav", "tone:-5:1"}) {
+    for (const char* clip :
+         {"sound:NoSuchSound", "Audio/missing.wav", "../outside.wav", "tone:-5:1"}) {
         SCOPED_TRACE(clip);
-        auto r = loadSceneText(std::string(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": ")") +
-                               clip + R"("}]}]})");
+        auto r = loadSceneText(
+            std::string(
+                R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": ")") +
+            clip + R"("}]}]})");
         EXPECT_GT(r.errors, 0);
         stepFrames(1);
     }
 }
 
-// ---- the mixing core: no clicks -----------------------------------------------------------------------
+// ---- the mixing core: no clicks
+// -----------------------------------------------------------------------
 
 TEST(VoiceMixer, StartStopRestartAndPauseAreRamped) {
     // A constant clip turns any jump of the gain into a visible step in the output.
@@ -197,11 +207,13 @@ TEST(VoiceMixer, StartStopRestartAndPauseAreRamped) {
     mixer.collectGarbage();
 }
 
-// ---- WAV files -------------------------------------------------------------------------------------------
+// ---- WAV files
+// -------------------------------------------------------------------------------------------
 
 TEST(AudioClipWav, WritesAndReadsBack) {
     std::vector<float> s;
-    for (int i = 0; i < 2000; ++i) s.push_back(std::sin(float(i) * 0.05f) * 0.9f);
+    for (int i = 0; i < 2000; ++i)
+        s.push_back(std::sin(float(i) * 0.05f) * 0.9f);
     eng::AudioClip clip("x", 2, 22050, s);
     const auto path = std::filesystem::temp_directory_path() / "flipdrive-wav-test.wav";
     ASSERT_TRUE(clip.writeWav(path).ok());
@@ -210,16 +222,18 @@ TEST(AudioClipWav, WritesAndReadsBack) {
     EXPECT_EQ(back.value()->channels(), 2);
     EXPECT_EQ(back.value()->sampleRate(), 22050);
     ASSERT_EQ(back.value()->frames(), 1000u);
-    for (size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(back.value()->samples()[i], s[i], 1.0 / 16000);
+    for (size_t i = 0; i < s.size(); ++i)
+        EXPECT_NEAR(back.value()->samples()[i], s[i], 1.0 / 16000);
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     std::filesystem::remove(path);
 }
 
-std::vector<uint8_t> wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataSize,
-                         size_t actualData) {
+std::vector<uint8_t> wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,
+                         uint32_t dataSize, size_t actualData) {
     std::vector<uint8_t> b;
     auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < n; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
     };
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     put(36 + dataSize, 4);

@@ -15,7 +15,7 @@ using eng::PadButton;
 using eng::TouchPhase;
 
 class InputTest : public test::EngineFixture {
-protected:
+  protected:
     eng::ScriptedInput script() { return eng::ScriptedInput(engine()); }
     Input& input() { return *Input::of(engine()); }
     // Frames of exactly 0.1 s make the smoothing arithmetic readable.
@@ -181,7 +181,8 @@ TEST_F(InputTest, FocusLossReleasesEverything) {
     EXPECT_EQ(Input::getAxisRaw("Vertical"), 0.f);
 }
 
-// ---- mouse ---------------------------------------------------------------------------------------
+// ---- mouse
+// ---------------------------------------------------------------------------------------
 
 TEST_F(InputTest, MouseAxesAreThisFramesMovementAndWheel) {
     script().mouseMove({100, 50});
@@ -216,7 +217,8 @@ TEST_F(InputTest, MouseButtonsAndPointers) {
     EXPECT_EQ(p[1].position, eng::Vec2(300, 400));
 }
 
-// ---- touches -------------------------------------------------------------------------------------
+// ---- touches
+// -------------------------------------------------------------------------------------
 
 TEST_F(InputTest, TouchGoesThroughItsPhases) {
     script().touchBegin(0, {100, 100});
@@ -229,7 +231,8 @@ TEST_F(InputTest, TouchGoesThroughItsPhases) {
     step();
     EXPECT_EQ(Input::getTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(Input::getTouch(0).deltaPosition, eng::Vec2(10, -5));
-    EXPECT_NEAR(Input::getTouch(0).deltaTime, 0.2f, 1e-5) << "since the last change, two frames ago";
+    EXPECT_NEAR(Input::getTouch(0).deltaTime, 0.2f, 1e-5)
+        << "since the last change, two frames ago";
     script().touchEnd(0);
     step();
     EXPECT_EQ(Input::getTouch(0).phase, TouchPhase::Ended);
@@ -261,7 +264,8 @@ TEST_F(InputTest, TwoFingersAreSeparate) {
     EXPECT_EQ(Input::getTouch(5).fingerId, 0) << "out of range reads a default touch";
 }
 
-// ---- tilt ----------------------------------------------------------------------------------------
+// ---- tilt
+// ----------------------------------------------------------------------------------------
 
 TEST_F(InputTest, TiltFromScriptAndEmulationInTouchMode) {
     EXPECT_EQ(Input::acceleration(), eng::Vec3(0, 0, -1)) << "lying flat";
@@ -276,11 +280,13 @@ TEST_F(InputTest, TiltFromScriptAndEmulationInTouchMode) {
     EXPECT_NEAR(Input::acceleration().z, -0.8f, 1e-5);
 }
 
-// ---- recording and events ---------------------------------------------------------------------------
+// ---- recording and events
+// ---------------------------------------------------------------------------
 
 TEST_F(InputTest, RecorderSeesEveryEventWithItsFrame) {
     std::vector<std::pair<uint64_t, eng::Json>> seen;
-    input().setRecorder([&](uint64_t f, const eng::InputEvent& e) { seen.emplace_back(f, e.toJson()); });
+    input().setRecorder(
+        [&](uint64_t f, const eng::InputEvent& e) { seen.emplace_back(f, e.toJson()); });
     script().keyDown(Key::W);
     step();
     script().touchBegin(0, {1, 2});
@@ -306,7 +312,8 @@ TEST(InputEventJson, RoundTripsAndRejectsMalformed) {
         EXPECT_EQ(back->toJson(), e.toJson());
     }
     const char* bad[] = {R"({})", R"({"t": "Teleport"})", R"({"t": "KeyDown", "code": 9999})",
-                         R"({"t": "MouseMove", "pos": [1]})", R"({"t": "PadAxis", "code": 1, "amount": "x"})"};
+                         R"({"t": "MouseMove", "pos": [1]})",
+                         R"({"t": "PadAxis", "code": 1, "amount": "x"})"};
     for (const char* b : bad) {
         std::string err;
         EXPECT_FALSE(eng::InputEvent::fromJson(test::json(b), err)) << b;
@@ -314,17 +321,18 @@ TEST(InputEventJson, RoundTripsAndRejectsMalformed) {
     }
 }
 
-// ---- bindings files ---------------------------------------------------------------------------------
+// ---- bindings files
+// ---------------------------------------------------------------------------------
 
 TEST_F(InputTest, EveryNameTheGameReadsHasADefaultBinding) {
-    for (const char* n : {"Vertical", "Horizontal", "Handbrake", "Nitrous", "Escape", "Light", "HighBeemFlash", "Horn",
-                          "Engine", "ShuffleMusic", "PausePlayMusic", "NextSong", "PreviousSong", "Mouse X", "Mouse Y",
-                          "Mouse ScrollWheel"})
+    for (const char* n : {"Vertical", "Horizontal", "Handbrake", "Nitrous", "Escape", "Light",
+                          "HighBeemFlash", "Horn", "Engine", "ShuffleMusic", "PausePlayMusic",
+                          "NextSong", "PreviousSong", "Mouse X", "Mouse Y", "Mouse ScrollWheel"})
         EXPECT_TRUE(input().hasAxis(n)) << n;
 }
 
 class InputOverrideTest : public InputTest {
-protected:
+  protected:
     void writeOverride(const std::string& text) {
         std::filesystem::create_directories(dataDir() / "config");
         std::ofstream(dataDir() / "config" / "input.json") << text;
@@ -333,7 +341,8 @@ protected:
 };
 
 TEST_F(InputOverrideTest, OverrideRebindsAndAdds) {
-    writeOverride(R"({"axes": [{"name": "Horn", "positive": ["j"]}, {"name": "Photo", "positive": ["f12"]}]})");
+    writeOverride(
+        R"({"axes": [{"name": "Horn", "positive": ["j"]}, {"name": "Photo", "positive": ["f12"]}]})");
     eng::ScriptedInput(engine()).keyDown(Key::J).keyDown(Key::F12);
     step();
     EXPECT_TRUE(Input::getButtonDown("Horn"));
@@ -345,11 +354,11 @@ TEST_F(InputOverrideTest, OverrideRebindsAndAdds) {
 
 TEST_F(InputOverrideTest, MalformedOverrideIsReportedAndIgnored) {
     const char* bad[] = {
-        R"({"axes": [ {"name": "Horn", "positive": ["j"]} )",                    // not JSON
-        R"({"axes": [{"name": "Horn", "positive": ["nosuchkey"]}]})",            // unknown key
-        R"({"axes": [{"name": "Horn", "positive": ["j"], "sensitivty": 3}]})",   // unknown field
-        R"({"axes": [{"name": "Horn", "dead": 1.5}]})",                          // out of range
-        R"({"bindings": []})",                                                   // wrong shape
+        R"({"axes": [ {"name": "Horn", "positive": ["j"]} )",                   // not JSON
+        R"({"axes": [{"name": "Horn", "positive": ["nosuchkey"]}]})",           // unknown key
+        R"({"axes": [{"name": "Horn", "positive": ["j"], "sensitivty": 3}]})",  // unknown field
+        R"({"axes": [{"name": "Horn", "dead": 1.5}]})",                         // out of range
+        R"({"bindings": []})",                                                  // wrong shape
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);

@@ -14,7 +14,7 @@ namespace game {
 
 class MusicPlayerHud : public eng::Component {
   public:
-    /// Runs the panel's "ShowNotification" state (it slides in, holds, slides out).
+    /// Runs the panel's "ShowNotification" state (it pops in, holds, shrinks away).
     eng::Ref<eng::Animator> animator;
 
     /// Shows the names and announces them.

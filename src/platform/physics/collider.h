@@ -23,6 +23,7 @@ public:
     bool isTrigger = false;
     Vec3 center{0};
 
+    Collider();
     ~Collider() override;
     void onEnable() override;
     void onDisable() override;

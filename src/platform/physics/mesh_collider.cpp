@@ -14,6 +14,7 @@ namespace eng {
 
 REFLECT_DERIVED(MeshCollider, Collider, convex)
 
+MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::setMesh(std::shared_ptr<const MeshData> mesh) {

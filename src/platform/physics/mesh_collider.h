@@ -16,6 +16,7 @@ class MeshCollider : public Collider {
 public:
     bool convex = false;
 
+    MeshCollider();
     ~MeshCollider() override;
     /// Sets the mesh (shared, immutable); takes effect at the next physics step.
     void setMesh(std::shared_ptr<const MeshData> mesh);

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -77,7 +78,10 @@ bool passesCollider(const Collider& c, const QueryFilter& f) {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f, bool all)
-        : from_(from), to_(to), filter_(f), all_(all) {}
+        : from_(from), to_(to), filter_(f), all_(all) {
+        // The default (sub-simplex) ray test drifts by centimetres on large boxes.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return passesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter_);
     }
@@ -89,6 +93,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         const btVector3 dir = to_ - from_;
         if (n.dot(dir) > 0) n = -n;  // mesh back faces: face the caster
+        if (upCheck_ && n.normalized().dot(up_) < minUpDot_) return m_closestHitFraction;
         RaycastHit h;
         h.point = toVec(from_.lerp(to_, r.m_hitFraction));
         h.normal = toVec(n.normalized());
@@ -103,12 +108,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = h;
+        bestFraction = float(r.m_hitFraction);
         return r.m_hitFraction;
     }
     btVector3 from_, to_;
     const QueryFilter& filter_;
     bool all_;
+    bool upCheck_ = false;
+    btVector3 up_{0, 1, 0};
+    float minUpDot_ = -2;
     RaycastHit best;
+    float bestFraction = 1;
     std::vector<RaycastHit> hits;
 };
 
@@ -828,6 +838,22 @@ bool PhysicsWorld::sphereCast(const Vec3& from, const Vec3& to, float radius, Ra
     hit.collider = s.collider;
     hit.rigidbody = s.collider->attachedRigidbody();
     hit.isTrigger = s.collider->isTrigger;
+    return true;
+}
+
+bool PhysicsWorld::groundRay(const Vec3& from, const Vec3& to, const QueryFilter& filter, const Vec3& up,
+                             float minUpDot, SweepHit& hit) {
+    RayCallback cb(toBt(from), toBt(to), filter, false);
+    cb.upCheck_ = true;
+    cb.up_ = toBt(up);
+    cb.minUpDot_ = minUpDot;
+    world_->rayTest(cb.from_, cb.to_, cb);
+    if (!cb.hasHit()) return false;
+    hit.fraction = cb.bestFraction;
+    hit.point = cb.best.point;
+    hit.normal = cb.best.normal;
+    hit.collider = cb.best.collider;
+    hit.object = cb.m_collisionObject;
     return true;
 }
 

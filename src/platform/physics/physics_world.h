@@ -74,6 +74,10 @@ public:
     bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                const QueryFilter& filter, const Vec3& up, float minUpDot, SweepHit& hit);
 
+    /// The closest hit of a ray whose normal is not steeper than `minUpDot` against `up`.
+    bool groundRay(const Vec3& from, const Vec3& to, const QueryFilter& filter, const Vec3& up, float minUpDot,
+                   SweepHit& hit);
+
     /// Brings the Bullet world up to date with the components (structure and moved static
     /// or trigger colliders). Each step does it; casts do it once per frame.
     void sync();

@@ -12,6 +12,8 @@ namespace eng {
 
 REFLECT_FIELDS(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, freezeRotation, centerOfMass)
 
+Rigidbody::Rigidbody() = default;
+
 Rigidbody::~Rigidbody() {
     if (registered_ && world_) world_->removeRigidbody(*this);
 }

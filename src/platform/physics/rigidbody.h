@@ -43,6 +43,7 @@ public:
     /// applied). Changing it keeps the object where it is.
     Vec3 centerOfMass{0};
 
+    Rigidbody();
     ~Rigidbody() override;
     void onEnable() override;
     void onDisable() override;

@@ -162,19 +162,21 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
         const Quat wheelRot = bodyRot * angleAxis(std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f, kUp);
         const Vec3 wheelFwd = wheelRot * kForward;
 
-        // Sweep the tyre (a cylinder across the wheel) from one radius above the mount to
-        // full extension, so even a fully compressed wheel finds the ground.
+        // Cast from one radius above the mount (a fully compressed wheel still finds the
+        // ground) to the tyre's lowest point at full extension. A ray, not a swept shape:
+        // Bullet's convex casts against large boxes and long meshes miss now and then,
+        // and a missed step drops the car.
         const Vec3 from = mount + upV * row.r;
-        const Vec3 to = mount - upV * row.travel;
-        btCylinderShapeX tyre(btVector3(std::max(0.3f * row.r, 0.02f), row.r, row.r));
+        const Vec3 to = mount - upV * (row.travel + row.r);
+        const float castLength = row.travel + 2 * row.r;
         SweepHit hit;
-        const bool found = world_.sweep(tyre, toBt(from, wheelRot), toBt(to, wheelRot), filter, upV,
-                                        kMinGroundUpDot, hit);
+        const bool found = world_.groundRay(from, to, filter, upV, kMinGroundUpDot, hit);
         w.castFrom_ = from;
-        w.castTo_ = to - upV * row.r;
+        w.castTo_ = to;
         row.grounded = found;
         if (found) {
-            const float below = hit.fraction * (row.travel + row.r) - row.r;  // centre below the mount
+            // Wheel centre below the mount when the tyre touches the hit point.
+            const float below = hit.fraction * castLength - 2 * row.r;
             row.x = row.travel - below;
             row.normal = toBt(hit.normal);
             row.point = toBt(hit.point);

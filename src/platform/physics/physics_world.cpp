@@ -191,6 +191,10 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
     world_->setInternalTickCallback(
         [](btDynamicsWorld* w, btScalar) { static_cast<PhysicsWorld*>(w->getWorldUserInfo())->collectPairs(); },
         this, false);
+    // Wheels run before Bullet integrates, in body order.
+    world_->setInternalTickCallback(
+        [](btDynamicsWorld* w, btScalar dt) { static_cast<PhysicsWorld*>(w->getWorldUserInfo())->runWheels(float(dt)); },
+        this, true);
     // A fixed solver order keeps runs bit-identical.
     world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
 }
@@ -379,9 +383,7 @@ void PhysicsWorld::rebuildStructure() {
     for (Rigidbody* rb : bodies_) {
         if (!rb->wheels_.empty() && !rb->solver_) {
             rb->solver_ = std::make_unique<WheelSolver>(*this, *rb);
-            world_->addAction(rb->solver_.get());
         } else if (rb->wheels_.empty() && rb->solver_) {
-            world_->removeAction(rb->solver_.get());
             rb->solver_.reset();
         }
     }
@@ -499,10 +501,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::dropBody(Rigidbody& rb) {
-    if (rb.solver_) {
-        world_->removeAction(rb.solver_.get());
-        rb.solver_.reset();
-    }
+    rb.solver_.reset();
     if (rb.body_) {
         rb.pendingVelocity_ = toVec(rb.body_->getLinearVelocity());
         rb.pendingAngular_ = toVec(rb.body_->getAngularVelocity());
@@ -640,6 +639,11 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
     ++steps_;
     writeBack();
     diffAndDeliver();
+}
+
+void PhysicsWorld::runWheels(float dt) {
+    for (Rigidbody* rb : bodies_)
+        if (rb->solver_ && rb->body_) rb->solver_->step(dt);
 }
 
 void PhysicsWorld::writeBack() {

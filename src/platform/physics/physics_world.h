@@ -123,6 +123,7 @@ private:
     void syncTransforms(float dt);
     void applyFieldChanges(Rigidbody& rb);
     void writeBack();
+    void runWheels(float dt);
     void collectPairs();
     void diffAndDeliver();
     void endPairsOf(Collider& c);

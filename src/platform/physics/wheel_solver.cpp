@@ -52,9 +52,20 @@ struct Row {
     btVector3 groundVelocity{0, 0, 0};
     float invS = 0, invX = 0, invY = 0;
     float preload = 0, kc = 0, gamma = 0;
-    float lambdaS = 0, lambdaBump = 0, lambdaX = 0, lambdaY = 0, lambdaBrake = 0;
+    float lambdaS = 0, lambdaBump = 0, lambdaX = 0, lambdaY = 0;
+    float omega0 = 0, brake = 0;  // spin before the tyre acts; brake limit, N·m·s
+    float invBodyX = 0;
     float muX = 0, muY = 0;
 };
+
+// The wheel's spin after the tyre's impulse `lambdaX` and the brake: stopped when the brake
+// can hold it, else slowed by the full brake torque.
+float spinFor(const Row& row, float lambdaX) {
+    const float free = row.omega0 - lambdaX * row.r / row.inertia;
+    const float stop = row.brake / row.inertia;
+    if (std::abs(free) <= stop) return 0.0f;
+    return free - std::copysign(stop, free);
+}
 
 btVector3 relativeVelocity(const btRigidBody& body, const Row& row) {
     btVector3 v = body.getVelocityInLocalPoint(row.rApp);
@@ -120,7 +131,7 @@ void computeSprungMasses(Rigidbody& rb, float mass) {
 
 }  // namespace
 
-void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
+void WheelSolver::step(btScalar dtS) {
     const float h = float(dtS);
     btRigidBody* bodyPtr = body_.body_.get();
     if (!(h > 0) || !bodyPtr) return;
@@ -213,8 +224,10 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
     }
 
     if (solving) {
-        // Gravity of this step goes into the solve, so a parked car's tyres hold against
-        // it rather than a step late (which is what makes cars creep down slopes).
+        // Gravity of this step goes into the solve (Bullet adds it right after us), so a
+        // parked car's tyres hold against it rather than a step late, which is what makes
+        // cars creep down slopes. Running before the step, not as an action after it, keeps
+        // the velocity the game reads free of that step's gravity.
         const btVector3 gStep = body.getGravity() * h;
         body.setLinearVelocity(body.getLinearVelocity() + gStep);
 
@@ -230,9 +243,13 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
             row.invS = invMassAt(body, row.rApp, row.up);
             row.invX = invMassAt(body, row.rApp, row.fwd) + row.r * row.r / row.inertia;
             row.invY = invMassAt(body, row.rApp, row.side);
+            row.invBodyX = row.invX - row.r * row.r / row.inertia;
+            row.omega0 = w.omega_;
+            row.brake = std::max(std::isfinite(w.brakeTorque) ? w.brakeTorque : 0.0f, 0.0f) * h;
             if (row.ground) {
                 row.invS += invMassAt(*row.ground, row.rGround, row.up);
                 row.invX += invMassAt(*row.ground, row.rGround, row.fwd);
+                row.invBodyX += invMassAt(*row.ground, row.rGround, row.fwd);
                 row.invY += invMassAt(*row.ground, row.rGround, row.side);
             }
             row.muX = gripFactor(w.forwardFriction, w.hit_.forwardSlip);
@@ -242,7 +259,6 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
         for (int it = 0; it < kIterations; ++it) {
             for (Row& row : rows) {
                 WheelCollider& w = *row.w;
-                const float brakeLimit = std::max(std::isfinite(w.brakeTorque) ? w.brakeTorque : 0.0f, 0.0f) * h;
                 if (!row.grounded) continue;
                 // Suspension: implicit spring-damper as a soft constraint; it only pushes.
                 {
@@ -266,19 +282,19 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
                     if (d != 0) applyPair(body, row, row.up * d);
                 }
                 const float load = (row.lambdaS + row.lambdaBump);  // N·s this step
-                // Brake: holds the wheel's spin at zero up to its torque.
-                if (brakeLimit > 0) {
-                    const float d0 = -w.omega_ * row.inertia;
-                    const float next = std::clamp(row.lambdaBrake + d0, -brakeLimit, brakeLimit);
-                    w.omega_ += (next - row.lambdaBrake) / row.inertia;
-                    row.lambdaBrake = next;
-                }
                 // Tyre: drive the slip velocities to zero, bounded by the friction ellipse.
+                // The wheel's spin follows from the tyre's impulse and the brake: a brake
+                // that can hold the wheel locks it to the body (then the tyre pushes the
+                // whole car, not just the light wheel), otherwise it slips at its torque.
+                // Solving the pair together is what lets brakes stop a heavy car at once.
                 const btVector3 v = relativeVelocity(body, row);
                 const float vx = float(v.dot(row.fwd));
                 const float vy = float(v.dot(row.side));
-                const float slipVel = w.omega_ * row.r - vx;
-                float nx = row.lambdaX + (row.invX > 0 ? slipVel / row.invX : 0.0f);
+                const bool locked = row.brake > 0 && std::abs(row.omega0 * row.inertia - row.lambdaX * row.r) <= row.brake;
+                const float spin = spinFor(row, row.lambdaX);
+                const float slipVel = spin * row.r - vx;
+                const float invX = locked ? row.invBodyX : row.invX;
+                float nx = row.lambdaX + (invX > 0 ? slipVel / invX : 0.0f);
                 float ny = row.lambdaY + (row.invY > 0 ? -vy / row.invY : 0.0f);
                 const float limX = row.muX * load, limY = row.muY * load;
                 if (limX <= 0) nx = 0;
@@ -298,9 +314,10 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
                 row.lambdaX = nx;
                 row.lambdaY = ny;
                 if (dx != 0 || dy != 0) applyPair(body, row, row.fwd * dx + row.side * dy);
-                w.omega_ -= dx * row.r / row.inertia;
             }
         }
+        for (Row& row : rows)
+            if (row.grounded) row.w->omega_ = spinFor(row, row.lambdaX);
 
         // Slips and load as the tyre leaves the step (they decide grip or slide next step).
         for (Row& row : rows) {

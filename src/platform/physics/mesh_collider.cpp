@@ -24,8 +24,9 @@ void MeshCollider::setMesh(std::shared_ptr<const MeshData> mesh) {
 
 namespace {
 // A mesh Bullet can use: whole triangles, indices in range, finite points.
-bool usable(const MeshData& m, std::string& why) {
-    if (m.positions.empty() || m.indices.empty()) return why = "no triangles", false;
+// A hull needs only points.
+bool usable(const MeshData& m, bool hull, std::string& why) {
+    if (m.positions.empty() || (!hull && m.indices.empty())) return why = "no triangles", false;
     if (m.indices.size() % 3 != 0) return why = "an index count that is not a multiple of 3", false;
     for (uint32_t i : m.indices)
         if (i >= m.positions.size()) return why = "an index past the last point", false;
@@ -49,7 +50,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale, b
         return nullptr;
     }
     std::string why;
-    if (!usable(*mesh, why)) {
+    if (!usable(*mesh, convex || forDynamicBody, why)) {
         log::warn("physics: MeshCollider on \"{}\": the mesh \"{}\" has {}; it is left out", gameObject().path(),
                   mesh->name, why);
         return nullptr;

@@ -12,12 +12,12 @@ class PhysicsWorld;
 class Rigidbody;
 
 class WheelSolver {
-public:
+  public:
     WheelSolver(PhysicsWorld& world, Rigidbody& body) : world_(world), body_(body) {}
     /// One step of `dt` seconds.
     void step(btScalar dt);
 
-private:
+  private:
     PhysicsWorld& world_;
     Rigidbody& body_;
 };

@@ -16,7 +16,7 @@ namespace test {
 
 // Counts the physics callbacks its object receives and keeps the last contact.
 class PhysicsRecorder : public eng::Component {
-public:
+  public:
     std::map<std::string, int> counts;
     std::string lastOther;
     eng::Contact lastContact;
@@ -29,7 +29,7 @@ public:
     void onTriggerExit(eng::Collider& c) override { noteTrigger("exit", c); }
     int n(const std::string& k) const { return counts.count(k) ? counts.at(k) : 0; }
 
-private:
+  private:
     void note(const char* k, const eng::Contact& c) {
         ++counts[k];
         lastOther = c.otherObject->name();
@@ -54,12 +54,16 @@ const char* kGround = R"({"name": "Ground", "position": [0, -0.5, 0],
     "components": [{"type": "BoxCollider", "size": [100, 1, 100]}, {"type": "PhysicsRecorder"}]})";
 
 class PhysicsWorldTest : public test::EngineFixture {
-protected:
+  protected:
     void load(const std::string& objects) {
         ASSERT_TRUE(loadSceneText(std::string(R"({"objects": [)") + objects + "]}").ok());
     }
-    PhysicsRecorder& rec(const std::string& name) { return *find(name)->getComponent<PhysicsRecorder>(); }
-    eng::Rigidbody& body(const std::string& name) { return *find(name)->getComponent<eng::Rigidbody>(); }
+    PhysicsRecorder& rec(const std::string& name) {
+        return *find(name)->getComponent<PhysicsRecorder>();
+    }
+    eng::Rigidbody& body(const std::string& name) {
+        return *find(name)->getComponent<eng::Rigidbody>();
+    }
     void run(double seconds) { stepSeconds(seconds, 0.02); }
 };
 
@@ -106,7 +110,8 @@ TEST_F(PhysicsWorldTest, ForceModesMoveTheBodyAsDocumented) {
                           {eng::ForceMode::VelocityChange, 10.0f}};
     for (const Case& c : cases) {
         restart();
-        load(R"({"name": "Puck", "components": [{"type": "Rigidbody", "mass": 2, "useGravity": false},
+        load(
+            R"({"name": "Puck", "components": [{"type": "Rigidbody", "mass": 2, "useGravity": false},
             {"type": "SphereCollider"}]})");
         run(0.02);
         body("Puck").addForce(Vec3(10, 0, 0), c.mode);
@@ -125,7 +130,8 @@ TEST_F(PhysicsWorldTest, ChildCollidersJoinTheBodyAboveThemAsOneCompound) {
     // Held up by both ends: the bar stays level at the spheres' radius.
     EXPECT_NEAR(find("Dumbbell")->transform().position().y, 0.3f, 0.02f);
     EXPECT_NEAR(find("Dumbbell/Left")->transform().position().y, 0.3f, 0.02f);
-    EXPECT_EQ(find("Dumbbell/Left")->getComponent<eng::Collider>()->attachedRigidbody(), &body("Dumbbell"));
+    EXPECT_EQ(find("Dumbbell/Left")->getComponent<eng::Collider>()->attachedRigidbody(),
+              &body("Dumbbell"));
     // Contacts reach the body's object, once per touching collider pair.
     EXPECT_EQ(rec("Dumbbell").n("begin"), 2);
     EXPECT_EQ(rec("Ground").n("begin"), 2);
@@ -178,7 +184,8 @@ TEST_F(PhysicsWorldTest, SlidingAlongAWallAndLeavingEndsOnce) {
 }
 
 TEST_F(PhysicsWorldTest, PassingThroughATriggerEntersAndExitsOnce) {
-    load(R"({"name": "Gate", "components": [{"type": "BoxCollider", "size": [4, 4, 1], "isTrigger": true},
+    load(
+        R"({"name": "Gate", "components": [{"type": "BoxCollider", "size": [4, 4, 1], "isTrigger": true},
                                              {"type": "PhysicsRecorder"}]},
       {"name": "Wall", "position": [0, 0, 1.5], "components": [{"type": "BoxCollider", "size": [10, 10, 0.2]}]},
       {"name": "Ball", "position": [0, 0, -5],
@@ -192,7 +199,7 @@ TEST_F(PhysicsWorldTest, PassingThroughATriggerEntersAndExitsOnce) {
     EXPECT_EQ(rec("Ball").n("enter"), 1);
     EXPECT_EQ(rec("Gate").lastOther, "Ball");
     EXPECT_EQ(rec("Ball").lastOther, "Gate");
-    EXPECT_EQ(rec("Ball").n("begin"), 0);  // a trigger pushes nothing and is no contact
+    EXPECT_EQ(rec("Ball").n("begin"), 0);      // a trigger pushes nothing and is no contact
     body("Ball").setVelocity(Vec3(0, 0, -5));  // back out, away from the wall
     run(1);
     EXPECT_EQ(rec("Gate").n("enter"), 1);
@@ -222,9 +229,12 @@ TEST_F(PhysicsWorldTest, LeavingTheWorldEndsPairsForTheOtherSideOnly) {
         PhysicsRecorder* box = &rec("Box");
         const int boxEnds = box->n("end");
         eng::GameObject* obj = find("Box");
-        if (std::string(how) == "destroy") engine().destroy(obj);
-        else if (std::string(how) == "deactivate") obj->setActive(false);
-        else obj->getComponent<eng::Collider>()->setEnabled(false);
+        if (std::string(how) == "destroy")
+            engine().destroy(obj);
+        else if (std::string(how) == "deactivate")
+            obj->setActive(false);
+        else
+            obj->getComponent<eng::Collider>()->setEnabled(false);
         run(0.2);
         EXPECT_EQ(rec("Ground").n("end"), 1) << how;
         EXPECT_EQ(rec("Zone").n("exit"), 1) << how;
@@ -269,7 +279,8 @@ TEST_F(PhysicsWorldTest, RaysAndLinesReportPointNormalDistanceAndCollider) {
     // Too short; masked out by layer: the ray goes on to the compound child behind.
     EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 3.9f, eng::Physics::kAllLayers,
                                        eng::QueryTriggers::Ignore));
-    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, ~(1 << 3), eng::QueryTriggers::Ignore));
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, ~(1 << 3),
+                                      eng::QueryTriggers::Ignore));
     EXPECT_EQ(hit.gameObject()->name(), "Shell");
     EXPECT_EQ(hit.rigidbody, find("Mover")->getComponent<eng::Rigidbody>());
     ASSERT_TRUE(eng::Physics::linecast(Vec3(0, 0, 20), Vec3(0, 0, 0), hit, eng::Physics::kAllLayers,
@@ -284,7 +295,8 @@ TEST_F(PhysicsWorldTest, RaysAndLinesReportPointNormalDistanceAndCollider) {
 }
 
 TEST_F(PhysicsWorldTest, SphereCastStopsAtTheFirstSurfaceItTouches) {
-    load(R"({"name": "Block", "position": [0.8, 0, 5], "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})");
+    load(
+        R"({"name": "Block", "position": [0.8, 0, 5], "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})");
     eng::RaycastHit hit;
     // A thin ray passes beside the block; a fat sphere catches its edge.
     EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 10));
@@ -316,7 +328,7 @@ TEST_F(PhysicsWorldTest, MovedAndScaledStaticCollidersUpdateTheWorld) {
 
 // A mesh source as a renderer provides it: a mesh collider without a mesh takes this one.
 class TestMeshSource : public eng::Component, public eng::MeshSource {
-public:
+  public:
     std::shared_ptr<const eng::MeshData> meshData() const override {
         auto m = std::make_shared<eng::MeshData>();
         m->positions = {{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}};
@@ -344,12 +356,14 @@ TEST_F(PhysicsWorldTest, MeshCollidersTakeTheirObjectsMeshAndRefuseBadMeshes) {
     EXPECT_TRUE(logs().contains("an index past the last point"));
     EXPECT_FALSE(eng::Physics::raycast(Vec3(20.5f, 3, 0), Vec3(0, -1, 0), hit));
     // A convex mesh works inside a moving body.
-    load(R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+    load(
+        R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
       {"name": "Rock", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}]})");
     auto rock = std::make_shared<eng::MeshData>();
     for (float x : {-0.5f, 0.5f})
         for (float y : {-0.5f, 0.5f})
-            for (float z : {-0.5f, 0.5f}) rock->positions.push_back({x, y, z});
+            for (float z : {-0.5f, 0.5f})
+                rock->positions.push_back({x, y, z});
     auto& mc = find("Rock")->addComponent<eng::MeshCollider>();
     mc.convex = true;
     mc.setMesh(rock);
@@ -359,7 +373,8 @@ TEST_F(PhysicsWorldTest, MeshCollidersTakeTheirObjectsMeshAndRefuseBadMeshes) {
 
 TEST_F(PhysicsWorldTest, CentreOfMassDecidesHowABodyBalances) {
     // A long bar on a narrow post tips towards its heavy end.
-    load(R"({"name": "Post", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "size": [0.1, 1, 0.1]}]},
+    load(
+        R"({"name": "Post", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "size": [0.1, 1, 0.1]}]},
       {"name": "Bar", "position": [0, 1.1, 0], "components": [{"type": "Rigidbody", "centerOfMass": [0.8, 0, 0]},
                                                           {"type": "BoxCollider", "size": [3, 0.2, 0.3]}]})");
     EXPECT_NEAR(body("Bar").worldCenterOfMass().x, 0.8f, 1e-4f);
@@ -380,7 +395,8 @@ TEST_F(PhysicsWorldTest, SleepingBodiesWakeWhenPushed) {
 }
 
 TEST_F(PhysicsWorldTest, BadFieldValuesAreReportedNotFatal) {
-    load(R"({"name": "Ghost", "components": [{"type": "Rigidbody", "mass": -3}, {"type": "BoxCollider", "size": [0, 1, 1]},
+    load(
+        R"({"name": "Ghost", "components": [{"type": "Rigidbody", "mass": -3}, {"type": "BoxCollider", "size": [0, 1, 1]},
                                               {"type": "CapsuleCollider", "direction": 7}]})");
     run(0.5);
     EXPECT_TRUE(logs().contains("has mass -3"));

@@ -21,7 +21,7 @@ float angleBetween(const eng::Quat& a, const eng::Quat& b) {
 }
 
 class WheelColliderTest : public test::EngineFixture {
-protected:
+  protected:
     Car load(const CarSetup& s = {}, const std::string& ground = "") {
         EXPECT_TRUE(loadSceneText(test::carScene(s, ground)).ok());
         Car car(engine());
@@ -34,7 +34,8 @@ protected:
 TEST_F(WheelColliderTest, RestsStillOnFlatGround) {
     Car car = load();
     run(3);
-    for (auto* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+    for (auto* w : car.wheels)
+        EXPECT_TRUE(w->isGrounded());
     const Vec3 p0 = car.position();
     const eng::Quat q0 = car.rotation();
     // Carries its weight at about the target position of the suspension.
@@ -75,7 +76,8 @@ TEST_F(WheelColliderTest, HoldsOnASlopeWithBrakes) {
     const Vec3 p0 = car.position();
     run(20);
     EXPECT_LT(glm::length(car.position() - p0), 0.01f);
-    for (auto* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+    for (auto* w : car.wheels)
+        EXPECT_TRUE(w->isGrounded());
 }
 
 TEST_F(WheelColliderTest, RollsDownASlopeWithoutBrakes) {
@@ -118,7 +120,8 @@ TEST_F(WheelColliderTest, StopsUnderBrakeAndStaysStopped) {
     car.setBrake(3000);
     run(6);
     EXPECT_LT(glm::length(car.body->velocity()), 0.02f);
-    for (auto* w : car.wheels) EXPECT_NEAR(w->rpm(), 0.0f, 0.5f);
+    for (auto* w : car.wheels)
+        EXPECT_NEAR(w->rpm(), 0.0f, 0.5f);
     const float stoppedAt = car.position().z;
     run(5);
     EXPECT_NEAR(car.position().z, stoppedAt, 0.01f);
@@ -141,7 +144,8 @@ TEST_F(WheelColliderTest, SlidesWhenSidewaysStiffnessDropsAndGripsWhenRaised) {
     Car car = load();
     run(1);
     auto setSideStiffness = [&](float s) {
-        for (auto* w : car.wheels) w->sidewaysFriction.stiffness = s;
+        for (auto* w : car.wheels)
+            w->sidewaysFriction.stiffness = s;
     };
     setSideStiffness(0.05f);
     car.body->setVelocity(Vec3(6, 0, 15));  // skidding sideways to the right
@@ -210,7 +214,8 @@ TEST_F(WheelColliderTest, StaysOnAMeshRoadAt300KilometresPerHour) {
     // The sudden speed pitches the car onto its front springs, never through the road.
     EXPECT_GT(lowest, -0.25f);
     EXPECT_NEAR(car.position().y, 0.0f, 0.05f);
-    for (auto* w : car.wheels) EXPECT_TRUE(w->isGrounded());
+    for (auto* w : car.wheels)
+        EXPECT_TRUE(w->isGrounded());
 }
 
 TEST_F(WheelColliderTest, FollowsTheSamePathAtShortAndLongSteps) {
@@ -250,7 +255,8 @@ TEST_F(WheelColliderTest, LiesOnItsRoofAfterARoll) {
     EXPECT_LT(up.y, -0.9f);
     EXPECT_LT(glm::length(car.body->velocity()), 0.05f);
     EXPECT_GT(car.position().y, 0.5f);  // the roof is on the ground, the car is not in it
-    for (auto* w : car.wheels) EXPECT_FALSE(w->isGrounded());
+    for (auto* w : car.wheels)
+        EXPECT_FALSE(w->isGrounded());
 }
 
 TEST_F(WheelColliderTest, PoseFollowsSuspensionSteerAndSpin) {
@@ -264,19 +270,22 @@ TEST_F(WheelColliderTest, PoseFollowsSuspensionSteerAndSpin) {
     car.wheels[0]->getWorldPose(pos, rot);
     const Vec3 mount = car.wheels[0]->transform().position();
     const Vec3 up = car.rotation() * Vec3(0, 1, 0);
-    EXPECT_NEAR(glm::length(pos - (mount - up * (0.2f - car.wheels[0]->compression()))), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(pos - (mount - up * (0.2f - car.wheels[0]->compression()))), 0.0f,
+                1e-4f);
     EXPECT_NEAR(pos.y, 0.35f, 0.03f);  // the tyre stands on the ground
     // The axle (right axis) turned by the steer angle; spin leaves the axle alone.
     const Vec3 axle = rot * Vec3(1, 0, 0);
     const Vec3 bodyRight = car.rotation() * Vec3(1, 0, 0);
-    EXPECT_NEAR(glm::degrees(std::acos(std::clamp(glm::dot(axle, bodyRight), -1.0f, 1.0f))), 20.0f, 0.5f);
+    EXPECT_NEAR(glm::degrees(std::acos(std::clamp(glm::dot(axle, bodyRight), -1.0f, 1.0f))), 20.0f,
+                0.5f);
 }
 
 TEST_F(WheelColliderTest, RadiusChangesTakeEffectAtTheNextStep) {
     Car car = load();
     run(2);
     const float y0 = car.position().y;
-    for (auto* w : car.wheels) w->radius = 0.45f;
+    for (auto* w : car.wheels)
+        w->radius = 0.45f;
     run(2);
     EXPECT_NEAR(car.position().y - y0, 0.10f, 0.02f);
 }
@@ -295,7 +304,8 @@ TEST_F(WheelColliderTest, SameRunGivesBitIdenticalStates) {
         uint64_t h = 1469598103934665603ull;
         auto mix = [&](const void* p, size_t n) {
             auto* b = static_cast<const unsigned char*>(p);
-            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ b[i]) * 1099511628211ull;
         };
         for (int frame = 0; frame < 400; ++frame) {
             const float t = float(frame) * 0.02f;
@@ -303,7 +313,8 @@ TEST_F(WheelColliderTest, SameRunGivesBitIdenticalStates) {
             car.setSteer(t > 1 && t < 2 ? 3.0f : 0.0f);
             engine().step(0.02);
             for (eng::Rigidbody* rb : {car.body, crate}) {
-                const Vec3 p = rb->transform().position(), v = rb->velocity(), w = rb->angularVelocity();
+                const Vec3 p = rb->transform().position(), v = rb->velocity(),
+                           w = rb->angularVelocity();
                 const eng::Quat q = rb->transform().rotation();
                 mix(&p, sizeof p), mix(&v, sizeof v), mix(&w, sizeof w), mix(&q, sizeof q);
             }
@@ -312,7 +323,8 @@ TEST_F(WheelColliderTest, SameRunGivesBitIdenticalStates) {
                 mix(&r, sizeof r);
             }
         }
-        EXPECT_GT(glm::length(crate->transform().position() - Vec3(1, 0.5f, 25)), 0.5f) << "the crate was hit";
+        EXPECT_GT(glm::length(crate->transform().position() - Vec3(1, 0.5f, 25)), 0.5f)
+            << "the crate was hit";
         return h;
     };
     const uint64_t first = hashRun();

@@ -1,6 +1,7 @@
 // The wheel model's quality bars, on the 1,200 kg test car of test_car.h.
 #include <cmath>
 
+#include "platform/core/debug_draw.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
@@ -329,6 +330,27 @@ TEST_F(WheelColliderTest, SameRunGivesBitIdenticalStates) {
     };
     const uint64_t first = hashRun();
     EXPECT_EQ(first, hashRun());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WheelColliderTest, DeveloperOverlayQueuesWheelCastsAndForces) {
+    restart({"--dev"});
+    eng::DebugDraw::clear();
+    Car car = load();
+    stepFrames(30, kStep);
+    // The cast of the front-left wheel runs from one radius above its mount downwards.
+    const Vec3 mount = car.wheels[0]->transform().position();
+    bool castDrawn = false;
+    for (const eng::DebugLine& l : eng::DebugDraw::lines())
+        if (glm::length(l.from - (mount + Vec3(0, 0.35f, 0))) < 0.02f && l.to.y < l.from.y) castDrawn = true;
+    EXPECT_TRUE(castDrawn);
+    EXPECT_GT(eng::DebugDraw::lines().size(), 30u * 4);
+    eng::DebugDraw::clear();
+    restart();
+    EXPECT_FALSE(eng::DebugDraw::enabled());
 }
 
 }  // namespace

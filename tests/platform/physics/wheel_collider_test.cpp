@@ -336,18 +336,26 @@ TEST_F(WheelColliderTest, SameRunGivesBitIdenticalStates) {
 
 namespace {
 
+// Keeps the overlay lines of the last frame before the renderer draws and clears them.
+struct OverlayCapture : eng::EngineSystem {
+    int order() const override { return 899; }
+    void render(eng::Engine&) override { lines = eng::DebugDraw::lines(); }
+    std::vector<eng::DebugLine> lines;
+};
+
 TEST_F(WheelColliderTest, DeveloperOverlayQueuesWheelCastsAndForces) {
     restart({"--dev"});
-    eng::DebugDraw::clear();
+    auto& capture = engine().addSystem(std::make_unique<OverlayCapture>());
     Car car = load();
     stepFrames(30, kStep);
     // The cast of the front-left wheel runs from one radius above its mount downwards.
     const Vec3 mount = car.wheels[0]->transform().position();
     bool castDrawn = false;
-    for (const eng::DebugLine& l : eng::DebugDraw::lines())
-        if (glm::length(l.from - (mount + Vec3(0, 0.35f, 0))) < 0.02f && l.to.y < l.from.y) castDrawn = true;
+    for (const eng::DebugLine& l : capture.lines)
+        if (glm::length(l.from - (mount + Vec3(0, 0.35f, 0))) < 0.02f && l.to.y < l.from.y)
+            castDrawn = true;
     EXPECT_TRUE(castDrawn);
-    EXPECT_GT(eng::DebugDraw::lines().size(), 30u * 4);
+    EXPECT_GT(capture.lines.size(), 4u * 4);
     eng::DebugDraw::clear();
     restart();
     EXPECT_FALSE(eng::DebugDraw::enabled());

@@ -13,7 +13,8 @@
 
 FD_OPTION("--help", "", "show this help and exit")
 FD_OPTION("--version", "", "print the version and exit")
-FD_OPTION("--headless", "", "run without a window, sound card or network; frames have a fixed length")
+FD_OPTION("--headless", "",
+          "run without a window, sound card or network; frames have a fixed length")
 FD_OPTION("--scene", "NAME", "start in scene NAME (default: the first of assets/scenes/build.json)")
 FD_OPTION("--frames", "N", "exit after N frames")
 FD_OPTION("--dt", "SECONDS", "real length of one headless frame (default 1/60)")
@@ -44,7 +45,8 @@ int run(int argc, const char* const* argv) {
     if (opt.has("--log-level")) {
         eng::log::Level level;
         if (!eng::log::parseLevel(opt.get("--log-level"), level)) {
-            std::fprintf(stderr, "flipdrive: --log-level must be debug, info, warning, error or off\n");
+            std::fprintf(stderr,
+                         "flipdrive: --log-level must be debug, info, warning, error or off\n");
             return 2;
         }
         eng::log::setLevel(level);
@@ -53,7 +55,9 @@ int run(int argc, const char* const* argv) {
     const auto dt = opt.number("--dt", 1.0 / 60.0);
     const auto seed = opt.number("--seed", 1);
     if (!frames || !dt || *dt <= 0 || *dt > 10 || !seed || *seed < 0) {
-        std::fprintf(stderr, "flipdrive: --frames, --dt and --seed take non-negative numbers (--dt above 0)\n");
+        std::fprintf(
+            stderr,
+            "flipdrive: --frames, --dt and --seed take non-negative numbers (--dt above 0)\n");
         return 2;
     }
     eng::Random::seed(uint64_t(*seed));
@@ -70,7 +74,8 @@ int run(int argc, const char* const* argv) {
     std::string scene = opt.get("--scene");
     if (scene.empty() && !scenes->buildList().empty()) scene = scenes->buildList().front();
     if (scene.empty()) {
-        eng::log::error("no scene to start: give --scene NAME or list scenes in assets/scenes/build.json");
+        eng::log::error(
+            "no scene to start: give --scene NAME or list scenes in assets/scenes/build.json");
         return 1;
     }
     if (!scenes->sceneExists(scene)) {

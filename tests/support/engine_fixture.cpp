@@ -30,9 +30,11 @@ void EngineFixture::restart(std::vector<std::string> extra) {
     engine_.reset();
     eng::Random::seed(1);
     std::vector<std::string> args{"flipdrive", "--headless"};
-    for (auto& e : extra) args.push_back(e);
+    for (auto& e : extra)
+        args.push_back(e);
     std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
+    for (auto& a : args)
+        argv.push_back(a.c_str());
     std::string err;
     auto opts = eng::Options::parse(int(argv.size()), argv.data(), err);
     ASSERT_TRUE(opts) << err;
@@ -67,7 +69,8 @@ void EngineFixture::loadAssetScene(const std::string& name) {
 }
 
 void EngineFixture::stepFrames(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) engine_->step(dt);
+    for (int i = 0; i < frames; ++i)
+        engine_->step(dt);
 }
 
 void EngineFixture::stepSeconds(double seconds, double dt) {

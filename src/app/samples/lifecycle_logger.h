@@ -6,7 +6,7 @@
 namespace app {
 
 class LifecycleLogger : public eng::Component {
-public:
+  public:
     /// Log onFrame / onPhysicsStep only on these frame numbers (0 = never).
     int logFrameEvery = 60;
     /// Seconds of game time between the lines of the sample's timed sequence.
@@ -21,7 +21,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     eng::Sequence tick();
     int steps_ = 0;
 };

@@ -14,11 +14,14 @@ std::vector<Facility>& list() {
 
 bool FacilityRegistry::add(Facility f) {
     list().push_back(std::move(f));
-    std::stable_sort(list().begin(), list().end(), [](auto& a, auto& b) { return a.order < b.order; });
+    std::stable_sort(list().begin(), list().end(),
+                     [](auto& a, auto& b) { return a.order < b.order; });
     return true;
 }
 
-const std::vector<Facility>& FacilityRegistry::all() { return list(); }
+const std::vector<Facility>& FacilityRegistry::all() {
+    return list();
+}
 
 bool FacilityRegistry::installAll(Engine& engine, const Options& options) {
     for (auto& f : list()) {

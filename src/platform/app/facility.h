@@ -19,7 +19,7 @@ struct Facility {
 };
 
 class FacilityRegistry {
-public:
+  public:
     static bool add(Facility f);
     /// Installs every facility in order; false when one failed.
     static bool installAll(Engine& engine, const Options& options);
@@ -28,6 +28,6 @@ public:
 
 }  // namespace eng
 
-#define FD_FACILITY(name, order, fn)                                                   \
-    [[maybe_unused]] static const bool FD_OPTION_CAT(fd_facility_, __LINE__) =         \
+#define FD_FACILITY(name, order, fn)                                           \
+    [[maybe_unused]] static const bool FD_OPTION_CAT(fd_facility_, __LINE__) = \
         ::eng::FacilityRegistry::add({name, order, fn});

@@ -19,7 +19,9 @@ bool OptionRegistry::add(OptionSpec spec) {
     return true;
 }
 
-const std::vector<OptionSpec>& OptionRegistry::all() { return specs(); }
+const std::vector<OptionSpec>& OptionRegistry::all() {
+    return specs();
+}
 
 const OptionSpec* OptionRegistry::find(std::string_view name) {
     for (auto& s : specs())
@@ -63,7 +65,9 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
     return o;
 }
 
-bool Options::has(std::string_view name) const { return values_.count(std::string(name)) > 0; }
+bool Options::has(std::string_view name) const {
+    return values_.count(std::string(name)) > 0;
+}
 
 std::string Options::get(std::string_view name, std::string_view fallback) const {
     auto it = values_.find(std::string(name));
@@ -86,8 +90,10 @@ std::string Options::helpText() {
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (auto& s : list) {
         std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
-        if (left.size() < 28) left.resize(28, ' ');
-        else left += "  ";
+        if (left.size() < 28)
+            left.resize(28, ' ');
+        else
+            left += "  ";
         out += left + s.help + "\n";
     }
     return out;

@@ -16,7 +16,7 @@ struct OptionSpec {
 };
 
 class OptionRegistry {
-public:
+  public:
     static bool add(OptionSpec spec);
     static const std::vector<OptionSpec>& all();
     static const OptionSpec* find(std::string_view name);
@@ -24,7 +24,7 @@ public:
 
 /// Parsed command-line values.
 class Options {
-public:
+  public:
     /// Parses argv; an unknown option or a missing value is an error text.
     static std::optional<Options> parse(int argc, const char* const* argv, std::string& error);
     bool has(std::string_view name) const;
@@ -34,14 +34,14 @@ public:
     void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
     static std::string helpText();
 
-private:
+  private:
     std::unordered_map<std::string, std::string> values_;
 };
 
 }  // namespace eng
 
-#define FD_OPTION(name, valueName, help)                                                         \
-    [[maybe_unused]] static const bool FD_OPTION_CAT(fd_option_, __LINE__) =                     \
+#define FD_OPTION(name, valueName, help)                                     \
+    [[maybe_unused]] static const bool FD_OPTION_CAT(fd_option_, __LINE__) = \
         ::eng::OptionRegistry::add({name, valueName, help});
 #define FD_OPTION_CAT(a, b) FD_OPTION_CAT_(a, b)
 #define FD_OPTION_CAT_(a, b) a##b

@@ -20,7 +20,9 @@ fs::path Paths::defaultDataDir() {
     return home() / ".local" / "share" / "flipdrive";
 }
 
-fs::path Paths::dataDir() { return g_data.empty() ? defaultDataDir() : g_data; }
+fs::path Paths::dataDir() {
+    return g_data.empty() ? defaultDataDir() : g_data;
+}
 
 fs::path Paths::configDir() {
     if (!g_config.empty()) return g_config;
@@ -29,7 +31,11 @@ fs::path Paths::configDir() {
     return home() / ".config" / "flipdrive";
 }
 
-void Paths::setDataDir(fs::path dir) { g_data = std::move(dir); }
-void Paths::setConfigDir(fs::path dir) { g_config = std::move(dir); }
+void Paths::setDataDir(fs::path dir) {
+    g_data = std::move(dir);
+}
+void Paths::setConfigDir(fs::path dir) {
+    g_config = std::move(dir);
+}
 
 }  // namespace eng

@@ -8,7 +8,7 @@
 namespace eng {
 
 class Paths {
-public:
+  public:
     static std::filesystem::path dataDir();
     static std::filesystem::path configDir();
     /// Overrides the data folder (command line, tests); empty restores the default.

@@ -7,7 +7,8 @@
 namespace eng {
 
 void SdlEventHub::deliver(const SDL_Event& e) {
-    for (auto& h : handlers_) h(e);
+    for (auto& h : handlers_)
+        h(e);
 }
 
 void SdlEventHub::beginFrame(Engine& engine) {

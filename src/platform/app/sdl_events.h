@@ -14,7 +14,7 @@
 namespace eng {
 
 class SdlEventHub final : public EngineSystem {
-public:
+  public:
     using Handler = std::function<void(const SDL_Event&)>;
     static SdlEventHub* of(Engine& e) { return e.system<SdlEventHub>(); }
 
@@ -26,7 +26,7 @@ public:
     int order() const override { return -1000; }
     void beginFrame(Engine&) override;
 
-private:
+  private:
     std::vector<Handler> handlers_;
 };
 

@@ -39,7 +39,7 @@ class Collider;
 struct Contact;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -80,13 +80,13 @@ public:
     /// The registered type name ("CarSystem"), or the C++ name when unregistered.
     std::string typeName() const;
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;   // onCreate ran
-    bool started_ = false;   // onStart ran
+    bool created_ = false;  // onCreate ran
+    bool started_ = false;  // onStart ran
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroyRequested_ = false;

@@ -15,12 +15,14 @@ struct DebugLine {
 };
 
 class DebugDraw {
-public:
+  public:
     /// False unless developer mode turned it on; callers skip their work when off.
     static bool enabled();
     static void setEnabled(bool on);
     static void line(const Vec3& from, const Vec3& to, const Color& color);
-    static void ray(const Vec3& from, const Vec3& dir, const Color& color) { line(from, from + dir, color); }
+    static void ray(const Vec3& from, const Vec3& dir, const Color& color) {
+        line(from, from + dir, color);
+    }
     static void box(const Mat4& pose, const Vec3& halfExtents, const Color& color);
     static const std::vector<DebugLine>& lines();
     static void clear();

@@ -27,7 +27,9 @@ struct Engine::Task {
     bool stopRequested = false;
 };
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 Engine::Engine(EngineConfig config) : config_(config) {
     previousCurrent_ = g_current;
@@ -36,7 +38,8 @@ Engine::Engine(EngineConfig config) : config_(config) {
 
 Engine::~Engine() {
     // Everything goes, kept objects included; callbacks still see a working engine.
-    for (auto& s : systems_) s->sceneUnloading(*this);
+    for (auto& s : systems_)
+        s->sceneUnloading(*this);
     for (auto& o : objects_)
         if (!o->transform().parent()) destroy(o.get());
     destroyPending();
@@ -50,7 +53,9 @@ Engine::~Engine() {
 
 // ---- frame loop -----------------------------------------------------------------------
 
-void Engine::setTimeScale(float scale) { time_.timeScale = std::max(0.0f, scale); }
+void Engine::setTimeScale(float scale) {
+    time_.timeScale = std::max(0.0f, scale);
+}
 void Engine::setFixedDeltaTime(float s) {
     if (s > 0 && std::isfinite(s)) time_.fixedDeltaTime = s;
 }
@@ -72,7 +77,8 @@ void Engine::step(double realSeconds) {
     time_.time += game;
 
     // 1. input events
-    for (auto& s : systems_) s->beginFrame(*this);
+    for (auto& s : systems_)
+        s->beginFrame(*this);
     // 2. physics steps
     accumulator_ += game;
     runPhysicsSteps();
@@ -80,23 +86,28 @@ void Engine::step(double realSeconds) {
     flushStarts();
     for (size_t i = 0, n = frameList_.size(); i < n; ++i) {
         Component* c = frameList_[i];
-        if (!c || !(c->callbackMask_ & kFrameBit) || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || !(c->callbackMask_ & kFrameBit) || !c->started_ || !c->isActiveAndEnabled())
+            continue;
         c->onFrame();
     }
     // 4. late frame
     for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
         Component* c = lateList_[i];
-        if (!c || !(c->callbackMask_ & kLateBit) || !c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c || !(c->callbackMask_ & kLateBit) || !c->started_ || !c->isActiveAndEnabled())
+            continue;
         c->onLateFrame();
     }
     // 5. timed sequences
     resumeSequences();
     // 6. effects, layout, drawing
-    for (auto& s : systems_) s->animate(*this);
-    for (auto& s : systems_) s->render(*this);
+    for (auto& s : systems_)
+        s->animate(*this);
+    for (auto& s : systems_)
+        s->render(*this);
     // 7. destruction, scene replacement
     destroyPending();
-    for (auto& s : systems_) s->endFrame(*this);
+    for (auto& s : systems_)
+        s->endFrame(*this);
     destroyPending();
     compactLists();
     inFrame_ = false;
@@ -112,10 +123,12 @@ void Engine::runPhysicsSteps() {
         time_.inPhysicsStep = true;
         for (size_t i = 0, n = physicsList_.size(); i < n; ++i) {
             Component* c = physicsList_[i];
-            if (!c || !(c->callbackMask_ & kPhysicsBit) || !c->started_ || !c->isActiveAndEnabled()) continue;
+            if (!c || !(c->callbackMask_ & kPhysicsBit) || !c->started_ || !c->isActiveAndEnabled())
+                continue;
             c->onPhysicsStep();
         }
-        for (auto& s : systems_) s->physicsStep(*this, float(dt));
+        for (auto& s : systems_)
+            s->physicsStep(*this, float(dt));
         time_.fixedTime += dt;
         ++time_.physicsStepCount;
         time_.inPhysicsStep = false;
@@ -174,7 +187,8 @@ void Engine::activate(Component& c) {
         c.created_ = true;
         c.onCreate();
     }
-    if (c.enabled_ && !c.enabledCalled_ && c.gameObject().activeInHierarchy() && !c.destroyRequested_) {
+    if (c.enabled_ && !c.enabledCalled_ && c.gameObject().activeInHierarchy() &&
+        !c.destroyRequested_) {
         c.enabledCalled_ = true;
         c.onEnable();
         requestStart(c);
@@ -187,7 +201,9 @@ void Engine::deactivate(Component& c) {
     c.onDisable();
 }
 
-void Engine::beginBuild() { ++buildDepth_; }
+void Engine::beginBuild() {
+    ++buildDepth_;
+}
 
 void Engine::endBuild() {
     if (buildDepth_ == 0) return;
@@ -219,8 +235,10 @@ void Engine::destroy(GameObject* object) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroyRequested_ = true;
-        for (auto& c : o->components_) c->destroyRequested_ = true;
-        for (Transform* ch : o->transform().children()) stack.push_back(&ch->gameObject());
+        for (auto& c : o->components_)
+            c->destroyRequested_ = true;
+        for (Transform* ch : o->transform().children())
+            stack.push_back(&ch->gameObject());
     }
     pendingDestroy_.push_back(object);
 }
@@ -242,7 +260,8 @@ void Engine::keepAcrossLoads(GameObject& object) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->sceneId_ = 0;
-        for (Transform* ch : o->transform().children()) stack.push_back(&ch->gameObject());
+        for (Transform* ch : o->transform().children())
+            stack.push_back(&ch->gameObject());
     }
 }
 
@@ -287,7 +306,8 @@ void Engine::destroyNow(GameObject& root) {
     // Collect the subtree, parents first.
     std::vector<GameObject*> order{&root};
     for (size_t i = 0; i < order.size(); ++i)
-        for (Transform* ch : order[i]->transform().children()) order.push_back(&ch->gameObject());
+        for (Transform* ch : order[i]->transform().children())
+            order.push_back(&ch->gameObject());
     for (GameObject* o : order)
         for (auto& c : o->components_)
             if (c.get() != &o->transform()) deactivate(*c);
@@ -301,7 +321,8 @@ void Engine::destroyNow(GameObject& root) {
     }
     std::vector<Component*> dead;
     for (GameObject* o : order)
-        for (auto& c : o->components_) dead.push_back(c.get());
+        for (auto& c : o->components_)
+            dead.push_back(c.get());
     std::sort(dead.begin(), dead.end());
     auto nullOut = [&](std::vector<Component*>& v) {
         for (auto& p : v)
@@ -320,7 +341,8 @@ void Engine::destroyNow(GameObject& root) {
     auto it = std::stable_partition(objects_.begin(), objects_.end(), [&](const auto& p) {
         return !std::binary_search(sorted.begin(), sorted.end(), p.get());
     });
-    for (auto i = it; i != objects_.end(); ++i) doomed.push_back(std::move(*i));
+    for (auto i = it; i != objects_.end(); ++i)
+        doomed.push_back(std::move(*i));
     objects_.erase(it, objects_.end());
     std::reverse(doomed.begin(), doomed.end());
     doomed.clear();
@@ -328,7 +350,9 @@ void Engine::destroyNow(GameObject& root) {
 
 void Engine::compactLists() {
     if (!listsDirty_) return;
-    auto compact = [](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
+    auto compact = [](std::vector<Component*>& v) {
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    };
     compact(frameList_);
     compact(lateList_);
     compact(physicsList_);
@@ -339,14 +363,16 @@ void Engine::compactLists() {
     lateList_.erase(std::remove_if(lateList_.begin(), lateList_.end(),
                                    [](Component* c) { return !(c->callbackMask_ & kLateBit); }),
                     lateList_.end());
-    physicsList_.erase(std::remove_if(physicsList_.begin(), physicsList_.end(),
-                                      [](Component* c) { return !(c->callbackMask_ & kPhysicsBit); }),
-                       physicsList_.end());
+    physicsList_.erase(
+        std::remove_if(physicsList_.begin(), physicsList_.end(),
+                       [](Component* c) { return !(c->callbackMask_ & kPhysicsBit); }),
+        physicsList_.end());
     listsDirty_ = false;
 }
 
 void Engine::unloadScene() {
-    for (auto& s : systems_) s->sceneUnloading(*this);
+    for (auto& s : systems_)
+        s->sceneUnloading(*this);
     for (auto& o : objects_)
         if (o->sceneId_ != 0 && !o->transform().parent()) destroy(o.get());
     destroyPending();
@@ -357,7 +383,8 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
     const size_t slash = nameOrPath.find('/');
     if (slash == std::string_view::npos) {
         for (auto& o : objects_)
-            if (!o->destroyRequested_ && o->activeInHierarchy() && o->name() == nameOrPath) return o.get();
+            if (!o->destroyRequested_ && o->activeInHierarchy() && o->name() == nameOrPath)
+                return o.get();
         return nullptr;
     }
     const std::string_view rootName = nameOrPath.substr(0, slash);
@@ -378,7 +405,8 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (auto& o : objects_)
-        if (!o->destroyRequested_ && o->activeInHierarchy() && o->tag() == tag) out.push_back(o.get());
+        if (!o->destroyRequested_ && o->activeInHierarchy() && o->tag() == tag)
+            out.push_back(o.get());
     return out;
 }
 
@@ -440,10 +468,18 @@ void Engine::afterResume(size_t index) {
     SequencePromise& p = t->handle.promise();
     t->kind = p.waitKind;
     switch (p.waitKind) {
-        case WaitKind::GameTime: t->target = time_.time + p.waitSeconds; break;
-        case WaitKind::RealTime: t->target = time_.unscaledTime + p.waitSeconds; break;
-        case WaitKind::NextFrame: t->frame = time_.frameCount; break;
-        case WaitKind::Until: t->until = std::move(p.until); break;
+        case WaitKind::GameTime:
+            t->target = time_.time + p.waitSeconds;
+            break;
+        case WaitKind::RealTime:
+            t->target = time_.unscaledTime + p.waitSeconds;
+            break;
+        case WaitKind::NextFrame:
+            t->frame = time_.frameCount;
+            break;
+        case WaitKind::Until:
+            t->until = std::move(p.until);
+            break;
         case WaitKind::Child: {
             auto child = std::exchange(p.child, {});
             Component* owner = t->owner.get();
@@ -458,7 +494,10 @@ void Engine::afterResume(size_t index) {
             t->child = h.id();
             break;
         }
-        case WaitKind::None: t->kind = WaitKind::NextFrame; t->frame = time_.frameCount; break;
+        case WaitKind::None:
+            t->kind = WaitKind::NextFrame;
+            t->frame = time_.frameCount;
+            break;
     }
 }
 
@@ -470,12 +509,24 @@ void Engine::resumeSequences() {
         if (t->finished || t->stopRequested) continue;
         bool ready = false;
         switch (t->kind) {
-            case WaitKind::GameTime: ready = time_.time + kTimeEpsilon >= t->target; break;
-            case WaitKind::RealTime: ready = time_.unscaledTime + kTimeEpsilon >= t->target; break;
-            case WaitKind::NextFrame: ready = time_.frameCount > t->frame; break;
-            case WaitKind::Until: ready = !t->until || t->until(); break;
-            case WaitKind::Child: ready = !sequenceRunning(t->child); break;
-            case WaitKind::None: ready = true; break;
+            case WaitKind::GameTime:
+                ready = time_.time + kTimeEpsilon >= t->target;
+                break;
+            case WaitKind::RealTime:
+                ready = time_.unscaledTime + kTimeEpsilon >= t->target;
+                break;
+            case WaitKind::NextFrame:
+                ready = time_.frameCount > t->frame;
+                break;
+            case WaitKind::Until:
+                ready = !t->until || t->until();
+                break;
+            case WaitKind::Child:
+                ready = !sequenceRunning(t->child);
+                break;
+            case WaitKind::None:
+                ready = true;
+                break;
         }
         if (ready) runTask(i);
     }
@@ -486,8 +537,9 @@ void Engine::resumeSequences() {
             t->handle.destroy();
             t->handle = {};
         }
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->handle; }),
-                 tasks_.end());
+    tasks_.erase(
+        std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->handle; }),
+        tasks_.end());
 }
 
 bool Engine::sequenceRunning(uint64_t id) const {
@@ -504,7 +556,8 @@ void Engine::stopSequence(uint64_t id) {
         t->finished = true;
         // A sequence that stops itself is still on the stack; its frame goes after it
         // suspends. Others go now.
-        const bool onStack = std::find(runningTasks_.begin(), runningTasks_.end(), id) != runningTasks_.end();
+        const bool onStack =
+            std::find(runningTasks_.begin(), runningTasks_.end(), id) != runningTasks_.end();
         if (!onStack && t->handle) {
             t->handle.destroy();
             t->handle = {};
@@ -514,22 +567,25 @@ void Engine::stopSequence(uint64_t id) {
         break;
     }
     if (runningTasks_.empty() && !resuming_)
-        tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->handle; }),
-                     tasks_.end());
+        tasks_.erase(
+            std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->handle; }),
+            tasks_.end());
 }
 
 void Engine::stopSequencesOf(const Component& owner) {
     std::vector<uint64_t> ids;
     for (auto& t : tasks_)
         if (!t->finished && t->owner.get() == &owner) ids.push_back(t->id);
-    for (uint64_t id : ids) stopSequence(id);
+    for (uint64_t id : ids)
+        stopSequence(id);
 }
 
 void Engine::stopSequencesOf(const GameObject& object) {
     std::vector<uint64_t> ids;
     for (auto& t : tasks_)
         if (!t->finished && t->object.get() == &object) ids.push_back(t->id);
-    for (uint64_t id : ids) stopSequence(id);
+    for (uint64_t id : ids)
+        stopSequence(id);
 }
 
 size_t Engine::runningSequenceCount() const {

@@ -23,7 +23,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -75,7 +75,8 @@ public:
         std::vector<T*> out;
         for (auto& o : objects_) {
             if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (T* t : o->getComponents<T>()) out.push_back(t);
+            for (T* t : o->getComponents<T>())
+                out.push_back(t);
         }
         return out;
     }
@@ -122,7 +123,7 @@ public:
     void activate(Component& c);
     void deactivate(Component& c);
 
-private:
+  private:
     struct Task;
     void addSystemImpl(std::unique_ptr<EngineSystem> system);
     void flushStarts();

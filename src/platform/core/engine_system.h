@@ -6,7 +6,7 @@ namespace eng {
 class Engine;
 
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     /// Lower runs first within each phase.
     virtual int order() const { return 0; }

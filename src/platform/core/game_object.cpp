@@ -4,7 +4,8 @@
 
 namespace eng {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->object_ = this;
@@ -13,12 +14,14 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 
 GameObject::~GameObject() {
     // Components go in reverse order, the Transform (first) last.
-    while (components_.size() > 1) components_.pop_back();
+    while (components_.size() > 1)
+        components_.pop_back();
 }
 
 std::string GameObject::path() const {
     std::string p = name_;
-    for (Transform* t = transform_->parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
+    for (Transform* t = transform_->parent(); t; t = t->parent())
+        p = t->gameObject().name() + "/" + p;
     return p;
 }
 
@@ -45,7 +48,8 @@ void GameObject::setActive(bool active) {
 
 void GameObject::refreshFlagsOnly(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
-    for (Transform* c : transform_->children()) c->gameObject().refreshFlagsOnly(activeInHierarchy_);
+    for (Transform* c : transform_->children())
+        c->gameObject().refreshFlagsOnly(activeInHierarchy_);
 }
 
 void GameObject::onParentChanged() {
@@ -71,11 +75,14 @@ void GameObject::refreshActive(bool parentActive) {
             if (!c.destroyRequested_) engine_->activate(c);
         }
         auto kids = transform_->children();
-        for (Transform* c : kids) c->gameObject().refreshActive(true);
+        for (Transform* c : kids)
+            c->gameObject().refreshActive(true);
     } else {
         auto kids = transform_->children();
-        for (Transform* c : kids) c->gameObject().refreshActive(false);
-        for (size_t i = 0; i < components_.size(); ++i) engine_->deactivate(*components_[i]);
+        for (Transform* c : kids)
+            c->gameObject().refreshActive(false);
+        for (size_t i = 0; i < components_.size(); ++i)
+            engine_->deactivate(*components_[i]);
         engine_->stopSequencesOf(*this);
     }
 }

@@ -12,7 +12,7 @@
 namespace eng {
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -75,7 +75,7 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     friend class Component;
@@ -110,9 +110,11 @@ template <class T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     if (!includeInactive && !activeInHierarchy_) return out;
-    for (T* t : getComponents<T>()) out.push_back(t);
+    for (T* t : getComponents<T>())
+        out.push_back(t);
     for (Transform* c : transform_->children())
-        for (T* t : c->gameObject().getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        for (T* t : c->gameObject().getComponentsInChildren<T>(includeInactive))
+            out.push_back(t);
     return out;
 }
 

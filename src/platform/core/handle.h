@@ -10,7 +10,7 @@
 namespace eng {
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -22,14 +22,14 @@ public:
     /// Resolves a handle; null when the slot was freed or reused.
     static Object* resolve(uint32_t index, uint32_t generation);
 
-private:
+  private:
     uint32_t index_;
     uint32_t generation_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const T* target) {
@@ -57,7 +57,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     void reset() { generation_ = 0; }
 
-private:
+  private:
     uint32_t index_ = 0;
     uint32_t generation_ = 0;  // 0 = never set
 };

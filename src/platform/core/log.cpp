@@ -26,11 +26,16 @@ spdlog::logger& logger() {
 
 spdlog::level::level_enum toSpd(Level l) {
     switch (l) {
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Info: return spdlog::level::info;
-        case Level::Warning: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        default: return spdlog::level::off;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warning:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        default:
+            return spdlog::level::off;
     }
 }
 
@@ -49,16 +54,26 @@ void write(Level level, std::string_view message) {
     if (!quiet) logger().log(toSpd(level), "{}", message);
 }
 
-void setLevel(Level level) { g_level = level; }
-Level level() { return g_level.load(); }
+void setLevel(Level level) {
+    g_level = level;
+}
+Level level() {
+    return g_level.load();
+}
 
 bool parseLevel(std::string_view t, Level& out) {
-    if (t == "debug") out = Level::Debug;
-    else if (t == "info") out = Level::Info;
-    else if (t == "warning" || t == "warn") out = Level::Warning;
-    else if (t == "error") out = Level::Error;
-    else if (t == "off") out = Level::Off;
-    else return false;
+    if (t == "debug")
+        out = Level::Debug;
+    else if (t == "info")
+        out = Level::Info;
+    else if (t == "warning" || t == "warn")
+        out = Level::Warning;
+    else if (t == "error")
+        out = Level::Error;
+    else if (t == "off")
+        out = Level::Off;
+    else
+        return false;
     return true;
 }
 

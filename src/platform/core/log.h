@@ -44,7 +44,7 @@ struct Line {
 /// Collects every line written while it lives (in addition to stderr, unless quiet).
 /// Captures nest; the innermost one decides whether stderr is silenced.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool quiet = true);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -56,7 +56,7 @@ public:
     bool contains(std::string_view needle) const;
     void clear();
 
-private:
+  private:
     friend void write(Level, std::string_view);
     void add(Level level, std::string_view text);
     mutable std::vector<Line> lines_;

@@ -13,7 +13,9 @@ float wrap360(float d) {
 }
 }  // namespace
 
-Quat angleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDeg, glm::normalize(axis)); }
+Quat angleAxis(float degrees, const Vec3& axis) {
+    return glm::angleAxis(degrees * kDeg, glm::normalize(axis));
+}
 
 Quat eulerToQuat(const Vec3& e) {
     // Applied z, then x, then y: q = qy * qx * qz.

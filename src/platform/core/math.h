@@ -26,7 +26,9 @@ inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kRight{1, 0, 0};
 inline constexpr Vec3 kUp{0, 1, 0};
 
-inline Quat identityQuat() { return Quat(1, 0, 0, 0); }
+inline Quat identityQuat() {
+    return Quat(1, 0, 0, 0);
+}
 /// Rotation from Euler degrees (z first, then x, then y).
 Quat eulerToQuat(const Vec3& degrees);
 /// Euler degrees in [0, 360) of a rotation, as eulerToQuat takes them.
@@ -36,9 +38,15 @@ Quat angleAxis(float degrees, const Vec3& axis);
 /// The rotation that looks along `forward` with `up` as near up as possible.
 Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
 
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-inline float inverseLerp(float a, float b, float v) { return a == b ? 0 : clamp01((v - a) / (b - a)); }
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+inline float inverseLerp(float a, float b, float v) {
+    return a == b ? 0 : clamp01((v - a) / (b - a));
+}
 /// Moves `current` towards `target` by at most `maxDelta`.
 inline float moveTowards(float current, float target, float maxDelta) {
     if (target - current > maxDelta) return current + maxDelta;

@@ -14,17 +14,22 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::seed(uint64_t seed) {
     g_seed = seed;
     uint64_t x = seed;
-    for (auto& s : g_s) s = splitmix(x);
+    for (auto& s : g_s)
+        s = splitmix(x);
     g_init = true;
 }
 
-uint64_t Random::currentSeed() { return g_seed; }
+uint64_t Random::currentSeed() {
+    return g_seed;
+}
 
 uint64_t Random::next() {
     if (!g_init) seed(g_seed);
@@ -45,7 +50,8 @@ int Random::range(int lo, int hi) {
     // Rejection sampling removes the modulo bias.
     const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
-    do r = next();
+    do
+        r = next();
     while (r >= limit);
     return int(int64_t(lo) + int64_t(r % span));
 }
@@ -55,6 +61,8 @@ float Random::value() {
     return float(next() >> 40) / float((1u << 24) - 1);
 }
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::range(float lo, float hi) {
+    return lo + (hi - lo) * value();
+}
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static void seed(uint64_t seed);
     static uint64_t currentSeed();
     /// Uniform integer in [minInclusive, maxExclusive); returns minInclusive when the
@@ -17,7 +17,7 @@ public:
     /// Uniform float in [0, 1].
     static float value();
 
-private:
+  private:
     static uint64_t next();
 };
 

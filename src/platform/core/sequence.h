@@ -23,7 +23,7 @@ enum class WaitKind { None, GameTime, RealTime, NextFrame, Until, Child };
 struct SequencePromise;
 
 class Sequence {
-public:
+  public:
     using promise_type = SequencePromise;
     explicit Sequence(std::coroutine_handle<SequencePromise> h) : handle_(h) {}
     Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
@@ -45,7 +45,7 @@ public:
     void await_suspend(std::coroutine_handle<SequencePromise> parent);
     void await_resume() const noexcept {}
 
-private:
+  private:
     void destroy() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -70,7 +70,7 @@ struct SequencePromise {
 
 /// Handle to a running sequence; stopping ends it at once (its frame is destroyed).
 class SequenceHandle {
-public:
+  public:
     SequenceHandle() = default;
     explicit SequenceHandle(uint64_t id) : id_(id) {}
     bool running() const;
@@ -78,7 +78,7 @@ public:
     uint64_t id() const { return id_; }
     explicit operator bool() const { return running(); }
 
-private:
+  private:
     uint64_t id_ = 0;
 };
 
@@ -96,11 +96,17 @@ struct WaitAwaiter {
 };
 
 /// Waits `seconds` of game time (scaled by the time scale).
-inline WaitAwaiter waitSeconds(double seconds) { return {WaitKind::GameTime, seconds, {}}; }
+inline WaitAwaiter waitSeconds(double seconds) {
+    return {WaitKind::GameTime, seconds, {}};
+}
 /// Waits `seconds` of real time; runs on while the game is paused.
-inline WaitAwaiter waitRealSeconds(double seconds) { return {WaitKind::RealTime, seconds, {}}; }
+inline WaitAwaiter waitRealSeconds(double seconds) {
+    return {WaitKind::RealTime, seconds, {}};
+}
 /// Resumes in the next frame.
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame, 0, {}};
+}
 /// Resumes in the first frame where `predicate` is true (checked once per frame).
 inline WaitAwaiter waitUntil(std::function<bool()> predicate) {
     return {WaitKind::Until, 0, std::move(predicate)};

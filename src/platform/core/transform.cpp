@@ -13,13 +13,15 @@ Transform::~Transform() {
         auto& c = parent_->children_;
         c.erase(std::remove(c.begin(), c.end(), this), c.end());
     }
-    for (Transform* ch : children_) ch->parent_ = nullptr;
+    for (Transform* ch : children_)
+        ch->parent_ = nullptr;
 }
 
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_)
+        c->markDirty();
 }
 
 void Transform::updateWorld() const {
@@ -54,7 +56,9 @@ void Transform::setLocalScale(const Vec3& s) {
     markDirty();
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorld()[3]);
+}
 
 Quat Transform::rotation() const {
     updateWorld();
@@ -63,7 +67,8 @@ Quat Transform::rotation() const {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    for (Transform* p = parent_; p; p = p->parent_)
+        s *= p->localScale_;
     return s;
 }
 
@@ -106,8 +111,10 @@ void Transform::translate(const Vec3& delta, bool worldSpace) {
 
 void Transform::rotate(const Vec3& e, bool worldSpace) {
     const Quat r = eulerToQuat(e);
-    if (worldSpace) setRotation(r * rotation());
-    else setLocalRotation(localRotation_ * r);
+    if (worldSpace)
+        setRotation(r * rotation());
+    else
+        setLocalRotation(localRotation_ * r);
 }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
@@ -126,7 +133,8 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(wp) : wp;
         localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
+        localScale_ =
+            Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
     }
     markDirty();
     gameObject().onParentChanged();
@@ -161,7 +169,8 @@ Transform* Transform::find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -10,7 +10,7 @@
 namespace eng {
 
 class Transform final : public Component {
-public:
+  public:
     Transform* parent() const { return parent_; }
     /// Re-parents; keeps the world pose when `keepWorld` (the local pose otherwise).
     void setParent(Transform* parent, bool keepWorld = true);
@@ -56,7 +56,9 @@ public:
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
-    Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+    Vec3 inverseTransformDirection(const Vec3& world) const {
+        return glm::inverse(rotation()) * world;
+    }
     Vec3 transformVector(const Vec3& local) const { return rotation() * (local * lossyScale()); }
 
     const Mat4& localToWorld() const;
@@ -68,7 +70,7 @@ public:
 
     ~Transform() override;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     /// Re-links without touching the pose or the active state (used while destroying).

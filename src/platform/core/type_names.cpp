@@ -14,7 +14,9 @@ std::unordered_map<std::type_index, std::string>& table() {
 }
 }  // namespace
 
-void registerTypeName(std::type_index type, std::string name) { table()[type] = std::move(name); }
+void registerTypeName(std::type_index type, std::string name) {
+    table()[type] = std::move(name);
+}
 
 std::string typeNameOf(const std::type_info& type) {
     auto it = table().find(type);

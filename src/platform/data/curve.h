@@ -14,7 +14,7 @@ struct CurveKey {
 };
 
 class Curve {
-public:
+  public:
     Curve() = default;
     explicit Curve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {}
     static Curve constant(float v) { return Curve({{0, v, 0, 0}}); }
@@ -28,12 +28,13 @@ public:
     void smoothTangents();
     bool operator==(const Curve&) const = default;
 
-private:
+  private:
     std::vector<CurveKey> keys_;
 };
 
 inline bool operator==(const CurveKey& a, const CurveKey& b) {
-    return a.time == b.time && a.value == b.value && a.inTangent == b.inTangent && a.outTangent == b.outTangent;
+    return a.time == b.time && a.value == b.value && a.inTangent == b.inTangent &&
+           a.outTangent == b.outTangent;
 }
 
 }  // namespace eng

@@ -15,8 +15,8 @@ namespace eng {
 struct MeshData {
     std::string name;
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;  ///< one per position
-    std::vector<Vec2> uvs;      ///< one per position (may be empty)
+    std::vector<Vec3> normals;      ///< one per position
+    std::vector<Vec2> uvs;          ///< one per position (may be empty)
     std::vector<uint32_t> indices;  ///< three per triangle
     /// Axis-aligned bounds of the positions.
     Vec3 boundsMin{0}, boundsMax{0};
@@ -27,7 +27,7 @@ struct MeshData {
 /// A component that carries a mesh (a renderer); a mesh collider without a mesh of its own
 /// takes the mesh of the first MeshSource on its object.
 class MeshSource {
-public:
+  public:
     virtual ~MeshSource() = default;
     virtual std::shared_ptr<const MeshData> meshData() const = 0;
 };

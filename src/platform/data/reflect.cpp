@@ -39,7 +39,8 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
     std::vector<const TypeInfo*> out;
-    for (auto& [n, t] : byName_) out.push_back(t);
+    for (auto& [n, t] : byName_)
+        out.push_back(t);
     std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->name < b->name; });
     return out;
 }
@@ -65,7 +66,8 @@ const MethodInfo* TypeInfo::method(std::string_view n) const {
 std::vector<const FieldInfo*> TypeInfo::allFields() const {
     std::vector<const FieldInfo*> out;
     if (const TypeInfo* b = base()) out = b->allFields();
-    for (auto& f : fields) out.push_back(&f);
+    for (auto& f : fields)
+        out.push_back(&f);
     return out;
 }
 
@@ -76,7 +78,9 @@ std::unordered_map<std::type_index, AssetTypes::Entry>& assetTable() {
 }
 }  // namespace
 
-void AssetTypes::add(std::type_index type, Entry entry) { assetTable()[type] = std::move(entry); }
+void AssetTypes::add(std::type_index type, Entry entry) {
+    assetTable()[type] = std::move(entry);
+}
 const AssetTypes::Entry* AssetTypes::find(std::type_index type) {
     auto it = assetTable().find(type);
     return it == assetTable().end() ? nullptr : &it->second;
@@ -86,15 +90,23 @@ const AssetTypes::Entry* AssetTypes::find(std::type_index type) {
 
 std::string jsonTypeName(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -113,7 +125,8 @@ bool readFloats(const Json& v, float* out, int n, ReadContext& ctx, const char* 
         tmp[i] = v[size_t(i)].get<float>();
         if (!std::isfinite(tmp[i])) return readFailed(ctx, "finite numbers", v);
     }
-    for (int i = 0; i < n; ++i) out[i] = tmp[i];
+    for (int i = 0; i < n; ++i)
+        out[i] = tmp[i];
     return true;
 }
 
@@ -152,10 +165,14 @@ bool Codec<Color>::read(const Json& v, Color& o, ReadContext& c) {
                 for (int k = 0; k < 2; ++k) {
                     const char ch = s[1 + i * 2 + size_t(k)];
                     x *= 16;
-                    if (ch >= '0' && ch <= '9') x += unsigned(ch - '0');
-                    else if (ch >= 'a' && ch <= 'f') x += unsigned(ch - 'a' + 10);
-                    else if (ch >= 'A' && ch <= 'F') x += unsigned(ch - 'A' + 10);
-                    else return readFailed(c, "a colour \"#rrggbb\"", v);
+                    if (ch >= '0' && ch <= '9')
+                        x += unsigned(ch - '0');
+                    else if (ch >= 'a' && ch <= 'f')
+                        x += unsigned(ch - 'a' + 10);
+                    else if (ch >= 'A' && ch <= 'F')
+                        x += unsigned(ch - 'A' + 10);
+                    else
+                        return readFailed(c, "a colour \"#rrggbb\"", v);
                 }
                 vals[i] = x;
             }
@@ -190,8 +207,10 @@ bool Codec<Curve>::read(const Json& v, Curve& o, ReadContext& c) {
                    k["v"].is_number()) {
             key.time = k["t"].get<float>();
             key.value = k["v"].get<float>();
-            if (k.contains("in") && k["in"].is_number()) key.inTangent = k["in"].get<float>();
-            else needSmooth = true;
+            if (k.contains("in") && k["in"].is_number())
+                key.inTangent = k["in"].get<float>();
+            else
+                needSmooth = true;
             if (k.contains("out") && k["out"].is_number()) key.outTangent = k["out"].get<float>();
         } else {
             return readFailed(c, "a curve key [t, v] or {t, v, in, out}", k);
@@ -210,7 +229,8 @@ bool Codec<Curve>::read(const Json& v, Curve& o, ReadContext& c) {
 
 Json Codec<Curve>::write(const Curve& v) {
     Json j = Json::array();
-    for (auto& k : v.keys()) j.push_back({{"t", k.time}, {"v", k.value}, {"in", k.inTangent}, {"out", k.outTangent}});
+    for (auto& k : v.keys())
+        j.push_back({{"t", k.time}, {"v", k.value}, {"in", k.inTangent}, {"out", k.outTangent}});
     return j;
 }
 

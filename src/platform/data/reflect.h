@@ -17,6 +17,8 @@
 // assets (std::shared_ptr<T> of a registered asset type; a resource path or an inline
 // object) and SceneEvent. Main thread only.
 #include <array>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +44,7 @@ namespace eng {
 /// Where a read happens, for messages ("file: object path: Type.field: problem"), and how
 /// reference paths resolve.
 class ReadContext {
-public:
+  public:
     virtual ~ReadContext() = default;
     /// Resolves "#A/B" (without the '#') to an object of the load, or null.
     virtual GameObject* resolvePath(std::string_view path) = 0;
@@ -60,7 +62,7 @@ using CloneMap = std::unordered_map<const Object*, Object*>;
 /// Loaders of asset types held as std::shared_ptr<T> fields (materials, clips, textures,
 /// templates). Facilities register theirs at start-up.
 class AssetTypes {
-public:
+  public:
     using FromPath = std::function<std::shared_ptr<void>(const std::string& path, ReadContext&)>;
     using FromJson = std::function<std::shared_ptr<void>(const Json& value, ReadContext&)>;
     using ToJson = std::function<Json(const void* asset)>;
@@ -84,11 +86,36 @@ struct CallArg {
     bool b = false;
     Ref<GameObject> object;
 
-    static CallArg ofInt(int v) { CallArg a; a.kind = Kind::Int; a.i = v; return a; }
-    static CallArg ofFloat(float v) { CallArg a; a.kind = Kind::Float; a.f = v; return a; }
-    static CallArg ofString(std::string v) { CallArg a; a.kind = Kind::String; a.s = std::move(v); return a; }
-    static CallArg ofBool(bool v) { CallArg a; a.kind = Kind::Bool; a.b = v; return a; }
-    static CallArg ofObject(GameObject* v) { CallArg a; a.kind = Kind::Object; a.object = v; return a; }
+    static CallArg ofInt(int v) {
+        CallArg a;
+        a.kind = Kind::Int;
+        a.i = v;
+        return a;
+    }
+    static CallArg ofFloat(float v) {
+        CallArg a;
+        a.kind = Kind::Float;
+        a.f = v;
+        return a;
+    }
+    static CallArg ofString(std::string v) {
+        CallArg a;
+        a.kind = Kind::String;
+        a.s = std::move(v);
+        return a;
+    }
+    static CallArg ofBool(bool v) {
+        CallArg a;
+        a.kind = Kind::Bool;
+        a.b = v;
+        return a;
+    }
+    static CallArg ofObject(GameObject* v) {
+        CallArg a;
+        a.kind = Kind::Object;
+        a.object = v;
+        return a;
+    }
 };
 
 struct MethodInfo {
@@ -124,7 +151,7 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& instance();
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
@@ -133,7 +160,7 @@ public:
     std::vector<const TypeInfo*> all() const;
     void indexName(TypeInfo& info);
 
-private:
+  private:
     std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> byType_;
     std::unordered_map<std::string, TypeInfo*> byName_;
 };
@@ -147,9 +174,13 @@ std::string jsonTypeName(const Json& v);
 bool readFailed(ReadContext& ctx, const char* expected, const Json& v);
 
 template <class T>
-inline constexpr bool kIsEnumReflected = requires(T* p) { reflectEnum(p); };
+inline constexpr bool kIsEnumReflected = requires(T* p) {
+    reflectEnum(p);
+};
 template <class T>
-inline constexpr bool kIsRecordReflected = requires(T* p) { reflectRecord(p, [](const char*, auto) {}); };
+inline constexpr bool kIsRecordReflected = requires(T* p) {
+    reflectRecord(p, [](const char*, auto) {});
+};
 
 template <>
 struct Codec<bool> {
@@ -167,13 +198,15 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static bool read(const Json& v, T& out, ReadContext& ctx) {
         if (v.is_number_integer()) {
             const int64_t x = v.get<int64_t>();
-            if (x < int64_t(std::numeric_limits<T>::min()) || (x > 0 && uint64_t(x) > uint64_t(std::numeric_limits<T>::max())))
+            if (x < int64_t(std::numeric_limits<T>::min()) ||
+                (x > 0 && uint64_t(x) > uint64_t(std::numeric_limits<T>::max())))
                 return readFailed(ctx, "an integer in range", v);
             return out = T(x), true;
         }
         if (v.is_number_unsigned()) {
             const uint64_t x = v.get<uint64_t>();
-            if (x > uint64_t(std::numeric_limits<T>::max())) return readFailed(ctx, "an integer in range", v);
+            if (x > uint64_t(std::numeric_limits<T>::max()))
+                return readFailed(ctx, "an integer in range", v);
             return out = T(x), true;
         }
         return readFailed(ctx, "an integer", v);
@@ -184,7 +217,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool read(const Json& v, T& out, ReadContext& ctx) {
-        if (v.is_number()) return out = v.get<T>(), true;
+        if (v.is_number()) {
+            const T x = v.get<T>();
+            if (!std::isfinite(x)) return readFailed(ctx, "a finite number", v);
+            return out = x, true;
+        }
         return readFailed(ctx, "a number", v);
     }
     static Json write(T v) { return v; }
@@ -203,17 +240,23 @@ bool readFloats(const Json& v, float* out, int n, ReadContext& ctx, const char* 
 
 template <>
 struct Codec<Vec2> {
-    static bool read(const Json& v, Vec2& o, ReadContext& c) { return readFloats(v, &o.x, 2, c, "[x, y]"); }
+    static bool read(const Json& v, Vec2& o, ReadContext& c) {
+        return readFloats(v, &o.x, 2, c, "[x, y]");
+    }
     static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 template <>
 struct Codec<Vec3> {
-    static bool read(const Json& v, Vec3& o, ReadContext& c) { return readFloats(v, &o.x, 3, c, "[x, y, z]"); }
+    static bool read(const Json& v, Vec3& o, ReadContext& c) {
+        return readFloats(v, &o.x, 3, c, "[x, y, z]");
+    }
     static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
 template <>
 struct Codec<Vec4> {
-    static bool read(const Json& v, Vec4& o, ReadContext& c) { return readFloats(v, &o.x, 4, c, "[x, y, z, w]"); }
+    static bool read(const Json& v, Vec4& o, ReadContext& c) {
+        return readFloats(v, &o.x, 4, c, "[x, y, z, w]");
+    }
     static Json write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 template <>
@@ -269,8 +312,10 @@ Json writeField(const T& v) {
 /// Copies a field's value into a clone; references into the cloned subtree are remapped.
 template <class T>
 void copyField(const T& from, T& to, const CloneMap& map) {
-    if constexpr (requires { Codec<T>::copy(from, to, map); }) Codec<T>::copy(from, to, map);
-    else to = from;
+    if constexpr (requires { Codec<T>::copy(from, to, map); })
+        Codec<T>::copy(from, to, map);
+    else
+        to = from;
 }
 
 template <class T>
@@ -311,18 +356,21 @@ struct Codec<std::vector<T>> {
         if (!v.is_array()) return readFailed(ctx, "a list", v);
         std::vector<T> items(v.size());
         bool ok = true;
-        for (size_t i = 0; i < v.size(); ++i) ok = readField(v[i], items[i], ctx) && ok;
+        for (size_t i = 0; i < v.size(); ++i)
+            ok = readField(v[i], items[i], ctx) && ok;
         out = std::move(items);
         return ok;
     }
     static Json write(const std::vector<T>& v) {
         Json j = Json::array();
-        for (auto& x : v) j.push_back(writeField(x));
+        for (auto& x : v)
+            j.push_back(writeField(x));
         return j;
     }
     static void copy(const std::vector<T>& from, std::vector<T>& to, const CloneMap& map) {
         to.resize(from.size());
-        for (size_t i = 0; i < from.size(); ++i) copyField(from[i], to[i], map);
+        for (size_t i = 0; i < from.size(); ++i)
+            copyField(from[i], to[i], map);
     }
 };
 
@@ -331,16 +379,19 @@ struct Codec<std::array<T, N>> {
     static bool read(const Json& v, std::array<T, N>& out, ReadContext& ctx) {
         if (!v.is_array() || v.size() != N) return readFailed(ctx, "a list of the right length", v);
         bool ok = true;
-        for (size_t i = 0; i < N; ++i) ok = readField(v[i], out[i], ctx) && ok;
+        for (size_t i = 0; i < N; ++i)
+            ok = readField(v[i], out[i], ctx) && ok;
         return ok;
     }
     static Json write(const std::array<T, N>& v) {
         Json j = Json::array();
-        for (auto& x : v) j.push_back(writeField(x));
+        for (auto& x : v)
+            j.push_back(writeField(x));
         return j;
     }
     static void copy(const std::array<T, N>& from, std::array<T, N>& to, const CloneMap& map) {
-        for (size_t i = 0; i < N; ++i) copyField(from[i], to[i], map);
+        for (size_t i = 0; i < N; ++i)
+            copyField(from[i], to[i], map);
     }
 };
 
@@ -355,9 +406,12 @@ struct Codec<Ref<T>> {
     static bool read(const Json& v, Ref<T>& out, ReadContext& ctx) {
         if (v.is_null()) return out = nullptr, true;
         Object* o = resolveReference(v, ctx, typeid(T), [](GameObject& g) -> Object* {
-            if constexpr (std::is_same_v<T, GameObject>) return &g;
-            else if constexpr (std::is_same_v<T, Transform>) return &g.transform();
-            else return g.template getComponent<T>();
+            if constexpr (std::is_same_v<T, GameObject>)
+                return &g;
+            else if constexpr (std::is_same_v<T, Transform>)
+                return &g.transform();
+            else
+                return g.template getComponent<T>();
         });
         if (!o && !v.is_null()) return false;
         out = static_cast<T*>(o);
@@ -380,9 +434,12 @@ struct Codec<std::shared_ptr<T>> {
             return false;
         }
         std::shared_ptr<void> p;
-        if (v.is_string() && e->fromPath) p = e->fromPath(v.get<std::string>(), ctx);
-        else if (v.is_object() && e->fromJson) p = e->fromJson(v, ctx);
-        else return readFailed(ctx, "an asset path or object", v);
+        if (v.is_string() && e->fromPath)
+            p = e->fromPath(v.get<std::string>(), ctx);
+        else if (v.is_object() && e->fromJson)
+            p = e->fromJson(v, ctx);
+        else
+            return readFailed(ctx, "an asset path or object", v);
         if (!p) return false;
         out = std::static_pointer_cast<T>(p);
         return true;
@@ -444,13 +501,15 @@ struct ArgOf<GameObject*> {
 
 template <class T, class R>
 MethodInfo makeMethod(const char* name, R (T::*fn)()) {
-    return {name, CallArg::Kind::None, [fn](Component& c, const CallArg&) { (static_cast<T&>(c).*fn)(); }};
+    return {name, CallArg::Kind::None,
+            [fn](Component& c, const CallArg&) { (static_cast<T&>(c).*fn)(); }};
 }
 template <class T, class R, class A>
 MethodInfo makeMethod(const char* name, R (T::*fn)(A)) {
     using Plain = std::remove_cvref_t<A>;
-    return {name, ArgOf<Plain>::kind,
-            [fn](Component& c, const CallArg& a) { (static_cast<T&>(c).*fn)(ArgOf<Plain>::get(a)); }};
+    return {name, ArgOf<Plain>::kind, [fn](Component& c, const CallArg& a) {
+                (static_cast<T&>(c).*fn)(ArgOf<Plain>::get(a));
+            }};
 }
 
 template <class T>
@@ -474,37 +533,37 @@ TypeInfo& registerComponentType(const char* name, const char* baseName) {
 #define FD_REFLECT_ENUM_VALUE(T, v) std::pair<const char*, T>{#v, T::v},
 
 /// Registers a component type and its scene fields (in declaration order).
-#define REFLECT_FIELDS(T, ...)                                                       \
-    [[maybe_unused]] static const bool FD_CAT(fd_reflect_fields_, __LINE__) = [] {   \
-        auto& info = ::eng::registerComponentType<T>(#T, nullptr);                   \
-        FD_FOR_EACH(FD_REFLECT_FIELD, T __VA_OPT__(, ) __VA_ARGS__)                  \
-        return true;                                                                 \
+#define REFLECT_FIELDS(T, ...)                                                     \
+    [[maybe_unused]] static const bool FD_CAT(fd_reflect_fields_, __LINE__) = [] { \
+        auto& info = ::eng::registerComponentType<T>(#T, nullptr);                 \
+        FD_FOR_EACH(FD_REFLECT_FIELD, T __VA_OPT__(, ) __VA_ARGS__)                \
+        return true;                                                               \
     }();
 /// Registers a component type that extends another registered component type.
-#define REFLECT_DERIVED(T, Base, ...)                                                \
-    [[maybe_unused]] static const bool FD_CAT(fd_reflect_derived_, __LINE__) = [] {  \
-        auto& info = ::eng::registerComponentType<T>(#T, #Base);                     \
-        FD_FOR_EACH(FD_REFLECT_FIELD, T __VA_OPT__(, ) __VA_ARGS__)                  \
-        return true;                                                                 \
+#define REFLECT_DERIVED(T, Base, ...)                                               \
+    [[maybe_unused]] static const bool FD_CAT(fd_reflect_derived_, __LINE__) = [] { \
+        auto& info = ::eng::registerComponentType<T>(#T, #Base);                    \
+        FD_FOR_EACH(FD_REFLECT_FIELD, T __VA_OPT__(, ) __VA_ARGS__)                 \
+        return true;                                                                \
     }();
 /// Registers operations a scene event can call (no argument, or one int / float /
 /// bool / string / GameObject* argument).
-#define REFLECT_METHODS(T, ...)                                                      \
-    [[maybe_unused]] static const bool FD_CAT(fd_reflect_methods_, __LINE__) = [] {  \
-        auto& info = ::eng::TypeRegistry::instance().entry(typeid(T));               \
-        FD_FOR_EACH(FD_REFLECT_METHOD, T __VA_OPT__(, ) __VA_ARGS__)                 \
-        return true;                                                                 \
+#define REFLECT_METHODS(T, ...)                                                     \
+    [[maybe_unused]] static const bool FD_CAT(fd_reflect_methods_, __LINE__) = [] { \
+        auto& info = ::eng::TypeRegistry::instance().entry(typeid(T));              \
+        FD_FOR_EACH(FD_REFLECT_METHOD, T __VA_OPT__(, ) __VA_ARGS__)                \
+        return true;                                                                \
     }();
 /// Declares the fields of a plain record (in its header, in its namespace).
-#define REFLECT_RECORD(T, ...)                                                       \
-    template <class F>                                                               \
-    inline void reflectRecord(T*, F&& fn) {                                          \
-        FD_FOR_EACH(FD_REFLECT_RECORD_FIELD, T __VA_OPT__(, ) __VA_ARGS__)           \
+#define REFLECT_RECORD(T, ...)                                             \
+    template <class F>                                                     \
+    inline void reflectRecord(T*, F&& fn) {                                \
+        FD_FOR_EACH(FD_REFLECT_RECORD_FIELD, T __VA_OPT__(, ) __VA_ARGS__) \
     }
 /// Declares the names of an enumeration's values (in its header, in its namespace).
-#define REFLECT_ENUM(T, ...)                                                         \
-    inline const auto& reflectEnum(T*) {                                             \
-        static const std::pair<const char*, T> table[] = {                           \
-            FD_FOR_EACH(FD_REFLECT_ENUM_VALUE, T __VA_OPT__(, ) __VA_ARGS__)};       \
-        return table;                                                                \
+#define REFLECT_ENUM(T, ...)                                                   \
+    inline const auto& reflectEnum(T*) {                                       \
+        static const std::pair<const char*, T> table[] = {                     \
+            FD_FOR_EACH(FD_REFLECT_ENUM_VALUE, T __VA_OPT__(, ) __VA_ARGS__)}; \
+        return table;                                                          \
     }

@@ -26,7 +26,8 @@ fs::path findRoot() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path()) {
             if (fs::exists(dir / "assets" / "scenes", ec)) return dir / "assets";
         }
     }
@@ -46,7 +47,9 @@ void Resources::setRoot(fs::path root) {
 }
 
 bool Resources::isSafeRelative(std::string_view rel) {
-    if (rel.empty() || rel.find('\0') != std::string_view::npos || rel.find('\\') != std::string_view::npos) return false;
+    if (rel.empty() || rel.find('\0') != std::string_view::npos ||
+        rel.find('\\') != std::string_view::npos)
+        return false;
     fs::path p{std::string(rel)};
     if (p.is_absolute() || p.has_root_name()) return false;
     for (auto& part : p)
@@ -69,7 +72,12 @@ Result<std::string> readTextFile(const fs::path& path) {
 }
 
 Result<Json> Resources::parse(std::string_view text, std::string_view sourceName) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json j;
+    try {
+        j = Json::parse(text.begin(), text.end(), nullptr, false);
+    } catch (const Json::exception&) {
+        j = Json(Json::value_t::discarded);  // overflowing numbers throw even so
+    }
     if (!j.is_discarded()) return j;
     // Parse again with exceptions to learn where it failed.
     try {
@@ -78,11 +86,16 @@ Result<Json> Resources::parse(std::string_view text, std::string_view sourceName
         // Turn the byte offset into a line and column.
         size_t line = 1, col = 1;
         for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') ++line, col = 1;
-            else ++col;
+            if (text[i] == '\n')
+                ++line, col = 1;
+            else
+                ++col;
         }
         return Result<Json>::failure(std::string(sourceName) + ":" + std::to_string(line) + ":" +
                                      std::to_string(col) + ": malformed JSON");
+    } catch (const Json::exception& e) {
+        // Not a syntax error: a number too large for any type, and the like.
+        return Result<Json>::failure(std::string(sourceName) + ": unreadable JSON (" + e.what() + ")");
     }
     return Result<Json>::failure(std::string(sourceName) + ": malformed JSON");
 }
@@ -119,6 +132,8 @@ bool Resources::resourceExists(std::string_view path) {
     return p && fs::is_regular_file(*p, ec);
 }
 
-void Resources::clearCache() { cache().clear(); }
+void Resources::clearCache() {
+    cache().clear();
+}
 
 }  // namespace eng

@@ -15,7 +15,7 @@
 namespace eng {
 
 class Resources {
-public:
+  public:
     /// The assets folder: $FLIPDRIVE_ASSETS, else assets/ beside or above the binary,
     /// else the source tree's assets/.
     static const std::filesystem::path& root();
@@ -32,7 +32,8 @@ public:
     /// A resource template "Levels/Level (3)" → Resources/Levels/Level (3).json.
     static Result<std::shared_ptr<const Json>> resourceJson(std::string_view path);
     /// The file of a resource with an extension, if it exists ("LevelsImages/Level 3", ".png").
-    static std::optional<std::filesystem::path> resourceFile(std::string_view path, std::string_view extension);
+    static std::optional<std::filesystem::path> resourceFile(std::string_view path,
+                                                             std::string_view extension);
     static bool resourceExists(std::string_view path);
     static void clearCache();
 };

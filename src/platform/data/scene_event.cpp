@@ -4,12 +4,14 @@
 
 namespace eng {
 
-bool invokeMethod(GameObject& target, std::string_view type, std::string_view method, const CallArg& arg) {
+bool invokeMethod(GameObject& target, std::string_view type, std::string_view method,
+                  const CallArg& arg) {
     for (auto& c : target.components()) {
         const TypeInfo* info = TypeRegistry::instance().of(*c);
         if (!info) continue;
         bool matches = false;
-        for (const TypeInfo* t = info; t && !matches; t = t->base()) matches = t->name == type;
+        for (const TypeInfo* t = info; t && !matches; t = t->base())
+            matches = t->name == type;
         if (!matches) continue;
         const MethodInfo* m = info->method(method);
         if (!m) {
@@ -35,31 +37,44 @@ void SceneEvent::invoke(const CallArg& dynamicArg) const {
         invokeMethod(*t, call.component, call.method, call.dynamic ? dynamicArg : call.arg);
     }
     const auto listeners = listeners_;
-    for (auto& l : listeners) l(dynamicArg);
+    for (auto& l : listeners)
+        l(dynamicArg);
 }
 
 bool readCallArg(const Json& v, CallArg& out, ReadContext& ctx) {
-    if (v.is_boolean()) out = CallArg::ofBool(v.get<bool>());
-    else if (v.is_number_integer()) out = CallArg::ofInt(v.get<int>());
-    else if (v.is_number()) out = CallArg::ofFloat(v.get<float>());
+    if (v.is_boolean())
+        out = CallArg::ofBool(v.get<bool>());
+    else if (v.is_number_integer())
+        out = CallArg::ofInt(v.get<int>());
+    else if (v.is_number())
+        out = CallArg::ofFloat(v.get<float>());
     else if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '#') {
         Ref<GameObject> g;
         if (!Codec<Ref<GameObject>>::read(v, g, ctx)) return false;
         out = CallArg::ofObject(g.get());
-    } else if (v.is_string()) out = CallArg::ofString(v.get<std::string>());
-    else if (v.is_null()) out = CallArg{};
-    else return readFailed(ctx, "an int, float, string, bool or #object argument", v);
+    } else if (v.is_string())
+        out = CallArg::ofString(v.get<std::string>());
+    else if (v.is_null())
+        out = CallArg{};
+    else
+        return readFailed(ctx, "an int, float, string, bool or #object argument", v);
     return true;
 }
 
 Json writeCallArg(const CallArg& a) {
     switch (a.kind) {
-        case CallArg::Kind::Int: return a.i;
-        case CallArg::Kind::Float: return a.f;
-        case CallArg::Kind::String: return a.s;
-        case CallArg::Kind::Bool: return a.b;
-        case CallArg::Kind::Object: return referencePath(a.object.get());
-        default: return nullptr;
+        case CallArg::Kind::Int:
+            return a.i;
+        case CallArg::Kind::Float:
+            return a.f;
+        case CallArg::Kind::String:
+            return a.s;
+        case CallArg::Kind::Bool:
+            return a.b;
+        case CallArg::Kind::Object:
+            return referencePath(a.object.get());
+        default:
+            return nullptr;
     }
 }
 
@@ -68,8 +83,8 @@ bool Codec<SceneEvent>::read(const Json& v, SceneEvent& out, ReadContext& ctx) {
     std::vector<BoundCall> calls;
     bool ok = true;
     for (auto& c : v) {
-        if (!c.is_object() || !c.contains("target") || !c.contains("method") || !c["method"].is_string() ||
-            !c.contains("component") || !c["component"].is_string()) {
+        if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
+            !c["method"].is_string() || !c.contains("component") || !c["component"].is_string()) {
             readFailed(ctx, "a call {target, component, method}", c);
             ok = false;
             continue;
@@ -96,7 +111,8 @@ bool Codec<SceneEvent>::read(const Json& v, SceneEvent& out, ReadContext& ctx) {
             ok = false;
             continue;
         }
-        if (c.contains("dynamic") && c["dynamic"].is_boolean()) call.dynamic = c["dynamic"].get<bool>();
+        if (c.contains("dynamic") && c["dynamic"].is_boolean())
+            call.dynamic = c["dynamic"].get<bool>();
         calls.push_back(std::move(call));
     }
     out.calls() = std::move(calls);
@@ -106,7 +122,9 @@ bool Codec<SceneEvent>::read(const Json& v, SceneEvent& out, ReadContext& ctx) {
 Json Codec<SceneEvent>::write(const SceneEvent& v) {
     Json j = Json::array();
     for (auto& c : v.calls()) {
-        Json e = {{"target", referencePath(c.target.get())}, {"component", c.component}, {"method", c.method}};
+        Json e = {{"target", referencePath(c.target.get())},
+                  {"component", c.component},
+                  {"method", c.method}};
         if (c.arg.kind != CallArg::Kind::None) e["arg"] = writeCallArg(c.arg);
         if (c.dynamic) e["dynamic"] = true;
         j.push_back(std::move(e));

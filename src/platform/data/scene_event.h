@@ -23,24 +23,27 @@ struct BoundCall {
 };
 
 class SceneEvent {
-public:
+  public:
     /// Runs the bound calls in order, then the code listeners. A call whose target is gone
     /// or has no such component or operation logs a warning and is skipped.
     void invoke(const CallArg& dynamicArg = {}) const;
-    void addListener(std::function<void(const CallArg&)> fn) { listeners_.push_back(std::move(fn)); }
+    void addListener(std::function<void(const CallArg&)> fn) {
+        listeners_.push_back(std::move(fn));
+    }
     void removeAllListeners() { listeners_.clear(); }
     std::vector<BoundCall>& calls() { return calls_; }
     const std::vector<BoundCall>& calls() const { return calls_; }
     size_t listenerCount() const { return listeners_.size(); }
 
-private:
+  private:
     std::vector<BoundCall> calls_;
     std::vector<std::function<void(const CallArg&)>> listeners_;
 };
 
 /// Calls `method` of the first component named `type` on `target`; false (with a
 /// warning) when there is none.
-bool invokeMethod(GameObject& target, std::string_view type, std::string_view method, const CallArg& arg);
+bool invokeMethod(GameObject& target, std::string_view type, std::string_view method,
+                  const CallArg& arg);
 
 template <>
 struct Codec<SceneEvent> {

@@ -33,13 +33,14 @@ struct PendingOverride {
 };
 
 class Builder final : public ReadContext {
-public:
+  public:
     Builder(Engine& e, LoadReport& r) : engine_(e), report_(r) {}
 
     GameObject* resolvePath(std::string_view path) override {
         const size_t slash = path.find('/');
         const std::string_view top = path.substr(0, slash);
-        const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         if (scope_) {
             for (auto& [name, obj] : scope_->tops) {
                 if (name != top) continue;
@@ -75,8 +76,8 @@ public:
         return &scopes_.back();
     }
 
-    GameObject* build(const Json& node, Transform* parent, Scope* scope, const std::string& parentPath, int depth,
-                      bool top) {
+    GameObject* build(const Json& node, Transform* parent, Scope* scope,
+                      const std::string& parentPath, int depth, bool top) {
         scope_ = scope;
         field_.clear();
         if (!node.is_object()) {
@@ -86,7 +87,8 @@ public:
         }
         std::string name = "GameObject";
         if (auto it = node.find("name"); it != node.end()) {
-            if (it->is_string()) name = it->get<std::string>();
+            if (it->is_string())
+                name = it->get<std::string>();
             else {
                 objectPath_ = parentPath;
                 error("\"name\" must be a string");
@@ -127,52 +129,79 @@ public:
         return obj;
     }
 
-    void applyObjectKeys(GameObject& obj, const Json& node, Scope* scope, const std::string& path, int depth) {
+    void applyObjectKeys(GameObject& obj, const Json& node, Scope* scope, const std::string& path,
+                         int depth) {
+        // A fixed order (the JSON object's own is alphabetical): the object's own
+        // components come before its children's, so callbacks run parents first.
+        static const char* const kKeys[] = {"tag",        "layer",    "active",
+                                            "position",   "rotation", "scale",
+                                            "components", "children", "set"};
         for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& key = it.key();
-            const Json& v = it.value();
+            if (key == "name" || key == "template") continue;
+            bool known = false;
+            for (const char* k : kKeys)
+                known = known || key == k;
+            if (!known) {
+                scope_ = scope;
+                objectPath_ = path;
+                field_ = key;
+                error("unknown key \"" + key + "\"");
+            }
+        }
+        for (const char* key : kKeys) {
+            auto it = node.find(key);
+            if (it == node.end()) continue;
+            const Json& v = *it;
             scope_ = scope;
             objectPath_ = path;
             field_ = key;
-            if (key == "name" || key == "template") continue;
-            if (key == "tag") {
-                if (v.is_string()) obj.setTag(v.get<std::string>());
-                else error("\"tag\" must be a string");
-            } else if (key == "layer") {
-                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) obj.setLayer(v.get<int>());
-                else error("\"layer\" must be an integer 0..31");
-            } else if (key == "active") {
-                if (v.is_boolean()) obj.setActive(v.get<bool>());
-                else error("\"active\" must be a boolean");
-            } else if (key == "position") {
+            const std::string_view k = key;
+            if (k == "tag") {
+                if (v.is_string())
+                    obj.setTag(v.get<std::string>());
+                else
+                    error("\"tag\" must be a string");
+            } else if (k == "layer") {
+                if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32)
+                    obj.setLayer(v.get<int>());
+                else
+                    error("\"layer\" must be an integer 0..31");
+            } else if (k == "active") {
+                if (v.is_boolean())
+                    obj.setActive(v.get<bool>());
+                else
+                    error("\"active\" must be a boolean");
+            } else if (k == "position") {
                 Vec3 p;
                 if (readField(v, p, *this)) obj.transform().setLocalPosition(p);
-            } else if (key == "rotation") {
+            } else if (k == "rotation") {
                 Quat q;
                 if (readField(v, q, *this)) obj.transform().setLocalRotation(q);
-            } else if (key == "scale") {
+            } else if (k == "scale") {
                 Vec3 s;
                 if (readField(v, s, *this)) obj.transform().setLocalScale(s);
-            } else if (key == "components") {
+            } else if (k == "components") {
                 if (!v.is_array()) {
                     error("\"components\" must be a list");
                     continue;
                 }
-                for (auto& c : v) addComponent(obj, c, scope, path);
-            } else if (key == "children") {
+                for (auto& c : v)
+                    addComponent(obj, c, scope, path);
+            } else if (k == "children") {
                 if (!v.is_array()) {
                     error("\"children\" must be a list");
                     continue;
                 }
-                for (auto& child : v) build(child, &obj.transform(), scope, path, depth, false);
-            } else if (key == "set") {
+                for (auto& child : v)
+                    build(child, &obj.transform(), scope, path, depth, false);
+            } else if (k == "set") {
                 if (!v.is_object() || !node.contains("template")) {
                     error("\"set\" must be an object of overrides on a template instance");
                     continue;
                 }
-                for (auto o = v.begin(); o != v.end(); ++o) overrides_.push_back({&obj, o.key(), &o.value(), scope});
-            } else {
-                error("unknown key \"" + key + "\"");
+                for (auto o = v.begin(); o != v.end(); ++o)
+                    overrides_.push_back({&obj, o.key(), &o.value(), scope});
             }
         }
         field_.clear();
@@ -204,8 +233,10 @@ public:
                 if (it.key() == "type") continue;
                 field_ = info->name + "." + it.key();
                 if (it.key() == "enabled") {
-                    if (it->is_boolean()) p.component->setEnabled(it->get<bool>());
-                    else error("\"enabled\" must be a boolean");
+                    if (it->is_boolean())
+                        p.component->setEnabled(it->get<bool>());
+                    else
+                        error("\"enabled\" must be a boolean");
                     continue;
                 }
                 const FieldInfo* f = info->field(it.key());
@@ -248,8 +279,10 @@ public:
             const TypeInfo* info = TypeRegistry::instance().of(*c);
             if (!info || info->name != type) continue;
             if (fieldName == "enabled") {
-                if (value.is_boolean()) c->setEnabled(value.get<bool>());
-                else error("\"enabled\" must be a boolean");
+                if (value.is_boolean())
+                    c->setEnabled(value.get<bool>());
+                else
+                    error("\"enabled\" must be a boolean");
                 return;
             }
             const FieldInfo* f = info->field(fieldName);
@@ -263,7 +296,7 @@ public:
         error("no component " + type + " on " + target->path());
     }
 
-private:
+  private:
     Engine& engine_;
     LoadReport& report_;
     std::deque<Scope> scopes_;
@@ -277,7 +310,8 @@ private:
 
 }  // namespace
 
-LoadReport SceneLoader::loadScene(Engine& engine, const Json& document, const std::string& fileName) {
+LoadReport SceneLoader::loadScene(Engine& engine, const Json& document,
+                                  const std::string& fileName) {
     LoadReport report;
     Builder b(engine, report);
     Scope* scope = b.newScope(fileName);
@@ -294,8 +328,8 @@ LoadReport SceneLoader::loadScene(Engine& engine, const Json& document, const st
     return report;
 }
 
-LoadReport SceneLoader::instantiate(Engine& engine, const Json& node, const std::string& fileName, Transform* parent,
-                                    const Vec3* position, const Quat* rotation) {
+LoadReport SceneLoader::instantiate(Engine& engine, const Json& node, const std::string& fileName,
+                                    Transform* parent, const Vec3* position, const Quat* rotation) {
     LoadReport report;
     Builder b(engine, report);
     Scope* scope = b.newScope(fileName);
@@ -312,16 +346,17 @@ LoadReport SceneLoader::instantiate(Engine& engine, const Json& node, const std:
     return report;
 }
 
-GameObject* instantiateTemplate(Engine& engine, std::string_view resourcePath, Transform* parent, const Vec3* position,
-                                const Quat* rotation) {
+GameObject* instantiateTemplate(Engine& engine, std::string_view resourcePath, Transform* parent,
+                                const Vec3* position, const Quat* rotation) {
     auto doc = Resources::resourceJson(resourcePath);
     if (!doc) {
         log::error("template \"{}\": {}", resourcePath, doc.error());
         return nullptr;
     }
     auto keep = doc.value();
-    LoadReport r = SceneLoader::instantiate(engine, *keep, "Resources/" + std::string(resourcePath) + ".json", parent,
-                                            position, rotation);
+    LoadReport r =
+        SceneLoader::instantiate(engine, *keep, "Resources/" + std::string(resourcePath) + ".json",
+                                 parent, position, rotation);
     return r.roots.empty() ? nullptr : r.roots.front();
 }
 
@@ -342,7 +377,8 @@ void cloneStructure(Engine& engine, GameObject& src, Transform* parent, CloneMap
         if (c.get() == &src.transform() || c->isBeingDestroyed()) continue;
         const TypeInfo* info = TypeRegistry::instance().of(*c);
         if (!info || !info->create) {
-            log::warn("clone of {}: component {} is not registered and is left out", src.path(), c->typeName());
+            log::warn("clone of {}: component {} is not registered and is left out", src.path(),
+                      c->typeName());
             continue;
         }
         Component& copy = dst.addComponent(info->create());
@@ -350,7 +386,8 @@ void cloneStructure(Engine& engine, GameObject& src, Transform* parent, CloneMap
         pairs.emplace_back(c.get(), &copy);
     }
     for (Transform* ch : src.transform().children())
-        if (!ch->gameObject().isBeingDestroyed()) cloneStructure(engine, ch->gameObject(), &dst.transform(), map, pairs);
+        if (!ch->gameObject().isBeingDestroyed())
+            cloneStructure(engine, ch->gameObject(), &dst.transform(), map, pairs);
     dst.setActive(src.activeSelf());
 }
 }  // namespace
@@ -367,7 +404,8 @@ GameObject* cloneObject(Engine& engine, GameObject& original, Transform* parent)
     }
     for (auto& [from, to] : pairs) {
         const TypeInfo* info = TypeRegistry::instance().of(*from);
-        for (const FieldInfo* f : info->allFields()) f->copy(*from, *to, map);
+        for (const FieldInfo* f : info->allFields())
+            f->copy(*from, *to, map);
         to->setEnabled(from->enabled());
     }
     engine.endBuild();
@@ -377,7 +415,8 @@ GameObject* cloneObject(Engine& engine, GameObject& original, Transform* parent)
 // ---- writing and field paths ---------------------------------------------------------------
 
 Json writeObject(const GameObject& o) {
-    Json j = {{"name", o.name()}, {"tag", o.tag()}, {"layer", o.layer()}, {"active", o.activeSelf()}};
+    Json j = {
+        {"name", o.name()}, {"tag", o.tag()}, {"layer", o.layer()}, {"active", o.activeSelf()}};
     j["position"] = writeField(o.transform().localPosition());
     j["rotation"] = writeField(o.transform().localRotation());
     j["scale"] = writeField(o.transform().localScale());
@@ -388,19 +427,21 @@ Json writeObject(const GameObject& o) {
         if (!info) continue;
         Json cj = {{"type", info->name}};
         if (!c->enabled()) cj["enabled"] = false;
-        for (const FieldInfo* f : info->allFields()) cj[f->name] = f->write(*c);
+        for (const FieldInfo* f : info->allFields())
+            cj[f->name] = f->write(*c);
         comps.push_back(std::move(cj));
     }
     j["components"] = std::move(comps);
     Json kids = Json::array();
-    for (Transform* ch : o.transform().children()) kids.push_back(writeObject(ch->gameObject()));
+    for (Transform* ch : o.transform().children())
+        kids.push_back(writeObject(ch->gameObject()));
     j["children"] = std::move(kids);
     return j;
 }
 
 namespace {
 class FieldContext final : public ReadContext {
-public:
+  public:
     FieldContext(Engine& e, std::string where) : engine_(e), where_(std::move(where)) {}
     GameObject* resolvePath(std::string_view path) override {
         const size_t slash = path.find('/');
@@ -408,7 +449,8 @@ public:
         for (GameObject* root : engine_.rootObjects()) {
             if (root->name() != top) continue;
             if (slash == std::string_view::npos) return root;
-            if (Transform* t = root->transform().find(path.substr(slash + 1))) return &t->gameObject();
+            if (Transform* t = root->transform().find(path.substr(slash + 1)))
+                return &t->gameObject();
         }
         return nullptr;
     }
@@ -420,12 +462,13 @@ public:
     std::string where() const override { return where_; }
     bool ok = true;
 
-private:
+  private:
     Engine& engine_;
     std::string where_;
 };
 
-std::pair<Component*, const FieldInfo*> findField(const GameObject& object, std::string_view typeDotField) {
+std::pair<Component*, const FieldInfo*> findField(const GameObject& object,
+                                                  std::string_view typeDotField) {
     const size_t dot = typeDotField.find('.');
     if (dot == std::string_view::npos) return {nullptr, nullptr};
     const std::string_view type = typeDotField.substr(0, dot), field = typeDotField.substr(dot + 1);
@@ -433,7 +476,8 @@ std::pair<Component*, const FieldInfo*> findField(const GameObject& object, std:
         const TypeInfo* info = TypeRegistry::instance().of(*c);
         if (!info) continue;
         bool matches = false;
-        for (const TypeInfo* t = info; t && !matches; t = t->base()) matches = t->name == type;
+        for (const TypeInfo* t = info; t && !matches; t = t->base())
+            matches = t->name == type;
         if (!matches) continue;
         return {c.get(), info->field(field)};
     }
@@ -441,7 +485,8 @@ std::pair<Component*, const FieldInfo*> findField(const GameObject& object, std:
 }
 }  // namespace
 
-bool setFieldByPath(GameObject& object, std::string_view typeDotField, const Json& value, const std::string& where) {
+bool setFieldByPath(GameObject& object, std::string_view typeDotField, const Json& value,
+                    const std::string& where) {
     auto [c, f] = findField(object, typeDotField);
     if (!c) {
         log::error("{}: no component for {} on {}", where, typeDotField, object.path());

@@ -33,7 +33,7 @@ struct LoadReport {
 };
 
 class SceneLoader {
-public:
+  public:
     /// Creates the objects of a scene document in the engine's current scene.
     static LoadReport loadScene(Engine& engine, const Json& document, const std::string& fileName);
     /// Creates one template node (or a template by resource path) under `parent`.
@@ -44,8 +44,9 @@ public:
 
 /// A template by resource path ("Levels/Level (3)"); null with an error when it is missing
 /// or malformed.
-GameObject* instantiateTemplate(Engine& engine, std::string_view resourcePath, Transform* parent = nullptr,
-                                const Vec3* position = nullptr, const Quat* rotation = nullptr);
+GameObject* instantiateTemplate(Engine& engine, std::string_view resourcePath,
+                                Transform* parent = nullptr, const Vec3* position = nullptr,
+                                const Quat* rotation = nullptr);
 
 /// Copies a live object and its subtree with the current field values of every registered
 /// component; references into the subtree point to the copies. The copy is a new root
@@ -57,7 +58,8 @@ Json writeObject(const GameObject& object);
 
 /// Sets a reflected field by "Type.field" on a component of `object`, reading `value` like
 /// a scene file does; errors are logged with `where`.
-bool setFieldByPath(GameObject& object, std::string_view typeDotField, const Json& value, const std::string& where);
+bool setFieldByPath(GameObject& object, std::string_view typeDotField, const Json& value,
+                    const std::string& where);
 /// The value of "Type.field" of a component of `object`, or null.
 std::optional<Json> getFieldByPath(const GameObject& object, std::string_view typeDotField);
 

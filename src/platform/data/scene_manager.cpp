@@ -20,8 +20,10 @@ void SceneManager::loadBuildList() {
         return;
     }
     for (auto& n : j)
-        if (n.is_string()) buildList_.push_back(n.get<std::string>());
-        else log::error("scenes/build.json: a scene name must be a string, found {}", n.dump());
+        if (n.is_string())
+            buildList_.push_back(n.get<std::string>());
+        else
+            log::error("scenes/build.json: a scene name must be a string, found {}", n.dump());
 }
 
 int SceneManager::buildIndexOf(std::string_view name) const {
@@ -52,11 +54,14 @@ Result<std::shared_ptr<const Json>> SceneManager::document(const std::string& na
     for (auto& [n, d] : registered_)
         if (n == name) return d;
     if (name.find('/') != std::string::npos)
-        return Result<std::shared_ptr<const Json>>::failure("scene \"" + name + "\": not a scene name");
+        return Result<std::shared_ptr<const Json>>::failure("scene \"" + name +
+                                                            "\": not a scene name");
     return Resources::json("scenes/" + name + ".json");
 }
 
-bool SceneManager::inFrame() const { return engine_.inFrame(); }
+bool SceneManager::inFrame() const {
+    return engine_.inFrame();
+}
 
 std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
     auto load = std::make_shared<SceneLoad>();
@@ -70,7 +75,8 @@ std::shared_ptr<SceneLoad> SceneManager::loadScene(const std::string& name) {
 
 std::shared_ptr<SceneLoad> SceneManager::loadScene(int index) {
     if (index < 0 || index >= int(buildList_.size())) {
-        log::error("scene build index {} is not in the scene list ({} scenes)", index, buildList_.size());
+        log::error("scene build index {} is not in the scene list ({} scenes)", index,
+                   buildList_.size());
         auto load = std::make_shared<SceneLoad>();
         load->failed_ = true;
         load->done_ = true;
@@ -90,7 +96,8 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(const std::string& name)
 
 std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(int index) {
     if (index < 0 || index >= int(buildList_.size())) {
-        log::error("scene build index {} is not in the scene list ({} scenes)", index, buildList_.size());
+        log::error("scene build index {} is not in the scene list ({} scenes)", index,
+                   buildList_.size());
         auto load = std::make_shared<SceneLoad>();
         load->failed_ = true;
         load->done_ = true;

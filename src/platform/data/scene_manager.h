@@ -19,14 +19,14 @@
 namespace eng {
 
 class SceneLoad {
-public:
+  public:
     bool isDone() const { return done_; }
     /// 0 when requested, 0.9 once read, 1 when the scene has replaced the old one.
     float progress() const { return progress_; }
     const std::string& sceneName() const { return name_; }
     bool failed() const { return failed_; }
 
-private:
+  private:
     friend class SceneManager;
     std::string name_;
     bool done_ = false;
@@ -37,7 +37,7 @@ private:
 };
 
 class SceneManager final : public EngineSystem {
-public:
+  public:
     static SceneManager* of(Engine& e) { return e.system<SceneManager>(); }
     /// The one of the current engine (null without one).
     static SceneManager* current();
@@ -68,7 +68,7 @@ public:
 
     explicit SceneManager(Engine& e) : engine_(e) {}
 
-private:
+  private:
     bool inFrame() const;
     void complete(SceneLoad& load);
     Result<std::shared_ptr<const Json>> document(const std::string& name) const;

@@ -1,0 +1,220 @@
+// The lifecycle order of components, pinned by a component that logs its callbacks.
+#include <gmock/gmock.h>
+
+#include "platform/core/engine.h"
+#include "platform/data/reflect.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class Probe : public eng::Component {
+  public:
+    std::string lookFor;  // an object name looked up in onCreate
+    bool destroySelfAtCreate = false;
+
+    void onCreate() override {
+        std::string e = gameObject().name() + ".create";
+        if (!lookFor.empty())
+            e += engine().find(lookFor) ? "(found " + lookFor + ")" : "(missing " + lookFor + ")";
+        g_events.push_back(e);
+    }
+    void onEnable() override { g_events.push_back(gameObject().name() + ".enable"); }
+    void onStart() override { g_events.push_back(gameObject().name() + ".start"); }
+    void onFrame() override { g_events.push_back(gameObject().name() + ".frame"); }
+    void onLateFrame() override { g_events.push_back(gameObject().name() + ".late"); }
+    void onPhysicsStep() override { g_events.push_back(gameObject().name() + ".physics"); }
+    void onDisable() override { g_events.push_back(gameObject().name() + ".disable"); }
+    void onDestroy() override { g_events.push_back(gameObject().name() + ".destroy"); }
+};
+REFLECT_FIELDS(Probe, lookFor, destroySelfAtCreate)
+
+// The single-instance pattern: the first one created wins; a later copy removes itself
+// (its whole object, or only itself).
+class Singleton : public eng::Component {
+  public:
+    static inline eng::Ref<Singleton> instance;
+    bool removeOnlyComponent = false;
+    void onCreate() override {
+        if (instance && instance.get() != this) {
+            if (removeOnlyComponent)
+                engine().destroy(this);
+            else
+                engine().destroy(&gameObject());
+            return;
+        }
+        instance = this;
+        engine().keepAcrossLoads(gameObject());
+    }
+};
+REFLECT_FIELDS(Singleton, removeOnlyComponent)
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+class Lifecycle : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        g_events.clear();
+        Singleton::instance = nullptr;
+    }
+    std::vector<std::string> take() { return std::exchange(g_events, {}); }
+};
+
+TEST_F(Lifecycle, CreationRunsObjectByObjectAfterEveryFieldIsSet) {
+    // A's onCreate looks up B, which comes later in the file: it must already exist.
+    loadSceneText(R"({"objects": [
+        {"name": "A", "components": [{"type": "Probe", "lookFor": "B"}],
+         "children": [{"name": "A1", "components": [{"type": "Probe"}]}]},
+        {"name": "B", "components": [{"type": "Probe", "lookFor": "A1"}]}
+    ]})");
+    EXPECT_THAT(take(), ElementsAre("A.create(found B)", "A.enable", "A1.create", "A1.enable",
+                                    "B.create(found A1)", "B.enable"));
+    engine().setFixedDeltaTime(0.02f);
+    stepFrames(1, 0.02);
+    // Start comes before the first physics step; then frame and late work.
+    EXPECT_THAT(take(), ElementsAre("A.start", "A1.start", "B.start", "A.physics", "A1.physics",
+                                    "B.physics", "A.frame", "A1.frame", "B.frame", "A.late",
+                                    "A1.late", "B.late"));
+}
+
+TEST_F(Lifecycle, InactiveObjectsAreCreatedWhenFirstActivated) {
+    loadSceneText(R"({"objects": [
+        {"name": "Off", "active": false, "components": [{"type": "Probe"}],
+         "children": [{"name": "OffChild", "components": [{"type": "Probe"}]}]},
+        {"name": "On", "components": [{"type": "Probe", "lookFor": "Off"}]}
+    ]})");
+    // Inactive objects are not found by name and get no callbacks yet.
+    EXPECT_THAT(take(), ElementsAre("On.create(missing Off)", "On.enable"));
+    stepFrames(3);
+    EXPECT_THAT(take(), Not(Contains("Off.start")));
+    find("On")->transform();
+    eng::GameObject* off = nullptr;
+    for (auto* r : engine().rootObjects())
+        if (r->name() == "Off") off = r;
+    ASSERT_NE(off, nullptr);
+    off->setActive(true);
+    EXPECT_THAT(take(),
+                ElementsAre("Off.create", "Off.enable", "OffChild.create", "OffChild.enable"));
+    off->setActive(false);
+    EXPECT_THAT(take(), ElementsAre("OffChild.disable", "Off.disable"));
+    off->setActive(true);
+    // Created once: a second activation only enables.
+    EXPECT_THAT(take(), ElementsAre("Off.enable", "OffChild.enable"));
+}
+
+TEST_F(Lifecycle, StartWaitsForEnabledAndComesBeforeTheFirstStepOrFrame) {
+    auto& o = engine().createObject("P");
+    auto& p = o.addComponent<Probe>();
+    take();
+    p.setEnabled(false);
+    stepFrames(2, 0.02);
+    EXPECT_THAT(take(), ElementsAre("P.disable"));
+    p.setEnabled(true);
+    // Time scale 0: no physics step, so start comes before the first frame instead.
+    engine().setTimeScale(0);
+    stepFrames(1, 0.02);
+    EXPECT_THAT(take(), ElementsAre("P.enable", "P.start", "P.frame", "P.late"));
+}
+
+TEST_F(Lifecycle, DestructionIsDeferredAndHandlesThenReadNull) {
+    auto& o = engine().createObject("D");
+    auto& child = engine().createObject("DC", &o.transform());
+    auto& p = o.addComponent<Probe>();
+    child.addComponent<Probe>();
+    eng::Ref<eng::GameObject> ro = &o, rc = &child;
+    eng::Ref<Probe> rp = &p;
+    stepFrames(1);
+    take();
+    engine().destroy(&o);
+    // Still there for the rest of the frame, but no longer found by lookups.
+    EXPECT_TRUE(ro);
+    EXPECT_EQ(engine().find("D"), nullptr);
+    stepFrames(1);
+    EXPECT_FALSE(ro);
+    EXPECT_FALSE(rc);
+    EXPECT_FALSE(rp);
+    // A destroyed object gets no more frame work, only its disable and destroy.
+    EXPECT_THAT(take(), ElementsAre("D.disable", "DC.disable", "D.destroy", "DC.destroy"));
+}
+
+TEST_F(Lifecycle, ObjectsCreatedDuringAFrameStartOnTheNextOne) {
+    class Spawner : public eng::Component {
+      public:
+        void onFrame() override {
+            if (spawned) return;
+            spawned = true;
+            engine().createObject("Spawned").addComponent<Probe>();
+        }
+        bool spawned = false;
+    };
+    engine().createObject("S").addComponent<Spawner>();
+    stepFrames(1);
+    EXPECT_THAT(take(), ElementsAre("Spawned.create", "Spawned.enable"));
+    stepFrames(1);
+    EXPECT_THAT(take(),
+                ElementsAre("Spawned.start", "Spawned.physics", "Spawned.frame", "Spawned.late"))
+        << "1/60 s frames carry no physics step until 0.02 s accumulate; the second frame has one";
+}
+
+TEST_F(Lifecycle, SingleInstanceFirstWinsAndLaterCopiesRemoveThemselves) {
+    loadSceneText(R"({"objects": [
+        {"name": "Registry", "components": [{"type": "Singleton"}]},
+        {"name": "Copy", "components": [{"type": "Singleton"}]},
+        {"name": "Host", "components": [{"type": "Singleton", "removeOnlyComponent": true}, {"type": "Probe"}]}
+    ]})");
+    stepFrames(1);
+    EXPECT_EQ(Singleton::instance->gameObject().name(), "Registry");
+    EXPECT_EQ(find("Copy"), nullptr);
+    ASSERT_NE(find("Host"), nullptr);
+    EXPECT_EQ(find("Host")->getComponent<Singleton>(), nullptr);
+    EXPECT_NE(find("Host")->getComponent<Probe>(), nullptr);
+}
+
+TEST_F(Lifecycle, KeptObjectsSurviveAnAsynchronousSceneChange) {
+    scenes().addScene("First", test::json(R"({"objects": [
+        {"name": "Registry", "components": [{"type": "Singleton"}]},
+        {"name": "Level1", "components": [{"type": "Probe"}]}]})"));
+    scenes().addScene("Second", test::json(R"({"objects": [
+        {"name": "Registry", "components": [{"type": "Singleton"}]},
+        {"name": "Level2", "components": [{"type": "Probe"}]}]})"));
+    scenes().loadScene("First");
+    eng::Ref<Singleton> first = Singleton::instance;
+    stepFrames(1);
+    auto load = scenes().loadSceneAsync("Second");
+    EXPECT_FALSE(load->isDone());
+    stepFrames(1);
+    // Read on the next frame and swapped in at its end.
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(scenes().activeSceneName(), "Second");
+    EXPECT_EQ(find("Level1"), nullptr);
+    EXPECT_NE(find("Level2"), nullptr);
+    stepFrames(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Singleton::instance, first);
+    // The new scene's copy removed itself; exactly one registry remains.
+    EXPECT_EQ(engine().findAll<Singleton>().size(), 1u);
+}
+
+TEST_F(Lifecycle, SceneLoadRequestedInsideAFrameHappensAtItsEnd) {
+    static bool stillHere = false;
+    class Loader : public eng::Component {
+      public:
+        void onFrame() override {
+            eng::SceneManager::current()->loadScene("Other");
+            stillHere = true;
+        }
+    };
+    scenes().addScene("Other", test::json(R"({"objects": [{"name": "OtherRoot"}]})"));
+    engine().createObject("L").addComponent<Loader>();
+    stepFrames(1);
+    EXPECT_TRUE(stillHere);
+    EXPECT_EQ(find("L"), nullptr);
+    EXPECT_NE(find("OtherRoot"), nullptr);
+    EXPECT_EQ(scenes().activeSceneIndex(), -1);
+}
+
+}  // namespace

@@ -8,16 +8,29 @@
 #include "platform/app/facility.h"
 #include "platform/app/sdl_events.h"
 #include "platform/core/log.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_renderer.h"
 
 FD_OPTION("--safe-area", "X,Y,W,H",
           "emulate a phone's safe area: x, y, width, height in pixels from the bottom left")
 
 namespace eng {
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), events_(*this) {}
+UiSystem::~UiSystem() = default;
+
+void UiSystem::attachRenderer() {
+    Renderer* r = Renderer::of(engine_);
+    if (!r || !r->windowed() || renderer_) return;
+    renderer_ = std::make_unique<UiRenderer>(*this);
+    r->addOverlayPass([this](int w, int h) { renderer_->draw(w, h); });
+    drawnByOverlay_ = true;
+}
 
 UiSystem* UiSystem::current() {
     Engine* e = Engine::current();
@@ -111,21 +124,15 @@ const UiDrawList& UiSystem::buildDrawList() {
 }
 
 void UiSystem::beginFrame(Engine&) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_Window* w = SDL_GL_GetCurrentWindow()) {
-            int dw = 0, dh = 0;
-            SDL_GL_GetDrawableSize(w, &dw, &dh);
-            setScreenSize({float(dw), float(dh)});
-        }
+    if (Renderer* r = Renderer::of(engine_); r && r->windowed()) {
+        const glm::ivec2 size = r->drawableSize();
+        setScreenSize({float(size.x), float(size.y)});
     }
     events_.process();
 }
 
 void UiSystem::render(Engine&) {
-    if (drawer_)
-        drawer_(buildDrawList());
-    else
-        layout();
+    if (!drawnByOverlay_) layout();
 }
 
 void UiSystem::sceneUnloading(Engine&) {
@@ -266,6 +273,7 @@ FD_FACILITY("ui", 200, [](eng::Engine& e, const eng::Options& opt) {
         }
         ui.setSafeArea(area);
     }
+    ui.attachRenderer();
     if (auto* hub = eng::SdlEventHub::of(e))
         hub->subscribe([&ui](const SDL_Event& ev) { eng::feedSdl(ui, ev); });
     return true;

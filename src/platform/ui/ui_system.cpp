@@ -69,29 +69,43 @@ void UiSystem::removeSelectable(Selectable& s) {
 
 void UiSystem::visit(GameObject& object, float alpha, float scale) {
     // This object's rectangle is set; its layout group places the children before their
-    // rectangles are computed from it.
+    // rectangles are computed from it. One pass over the components sorts them out (this
+    // runs for every element twice a frame when pointers move).
     bool ignoreParents = false;
     float own = 1;
-    for (CanvasGroup* g : object.getComponents<CanvasGroup>())
-        if (g->enabled()) {
-            own *= clamp01(g->alpha);
-            ignoreParents = ignoreParents || g->ignoreParentGroups;
+    RectTransform* rect = nullptr;
+    const size_t firstGraphic = drawOrder_.size();
+    const Component* own_transform = &object.transform();
+    for (auto& c : object.components()) {
+        Component* comp = c.get();
+        if (comp == own_transform) continue;  // every object has one; no cast needed
+        if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
+            rect = rt;
+        } else if (auto* g = dynamic_cast<Graphic*>(comp)) {
+            if (g->enabled()) drawOrder_.push_back({g, 0, scale});
+        } else if (auto* lg = dynamic_cast<LayoutGroup*>(comp)) {
+            if (lg->enabled()) {
+                lg->calculateLayoutInputHorizontal();
+                lg->calculateLayoutInputVertical();
+                lg->setLayoutHorizontal();
+                lg->setLayoutVertical();
+            }
+        } else if (auto* cg = dynamic_cast<CanvasGroup*>(comp); cg && cg->enabled()) {
+            own *= clamp01(cg->alpha);
+            ignoreParents = ignoreParents || cg->ignoreParentGroups;
         }
-    alpha = ignoreParents ? own : alpha * own;
-    for (LayoutGroup* lg : object.getComponents<LayoutGroup>()) {
-        if (!lg->enabled()) continue;
-        lg->calculateLayoutInputHorizontal();
-        lg->calculateLayoutInputVertical();
-        lg->setLayoutHorizontal();
-        lg->setLayoutVertical();
     }
-    for (Graphic* g : object.getComponents<Graphic>())
-        if (g->enabled()) drawOrder_.push_back({g, alpha, scale});
-    const Rect& r = object.getComponent<RectTransform>()->rect();
-    for (Transform* c : object.transform().children()) {
-        GameObject& child = c->gameObject();
+    alpha = ignoreParents ? own : alpha * own;
+    for (size_t i = firstGraphic; i < drawOrder_.size(); ++i)
+        drawOrder_[i].alpha = alpha;
+    if (!rect) return;
+    const Rect& r = rect->rect();
+    for (Transform* t : object.transform().children()) {
+        GameObject& child = t->gameObject();
         if (!child.activeSelf() || child.isBeingDestroyed()) continue;
-        RectTransform* rt = child.getComponent<RectTransform>();
+        RectTransform* rt = nullptr;
+        for (auto& c : child.components())
+            if (c.get() != t && (rt = dynamic_cast<RectTransform*>(c.get()))) break;
         if (!rt) continue;  // not part of the interface
         rt->computeFrom(r);
         visit(child, alpha, scale);

@@ -114,6 +114,8 @@ void UiSystem::visit(GameObject& object, float alpha, float scale) {
 
 void UiSystem::layout() {
     drawOrder_.clear();
+    for (Selectable* s : selectables_)
+        s->beforeLayout();
     std::vector<Canvas*> order;
     for (Canvas* c : canvases_)
         if (c->isActiveAndEnabled() && !c->isBeingDestroyed() && c->isRootCanvas())

@@ -1,0 +1,241 @@
+#include "persistence/save_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "platform/app/paths.h"
+#include "platform/core/log.h"
+#include "platform/data/json.h"
+
+namespace game {
+namespace fs = std::filesystem;
+namespace {
+
+// A value file is a few bytes; anything far bigger is not ours, and reading it whole would
+// only stall the frame.
+constexpr off_t kMaxFileBytes = 64 * 1024;
+
+bool checkKey(std::string_view key, const char* action) {
+    if (SaveFiles::validKey(key)) return true;
+    eng::log::error(
+        "cannot {} save file \"{}\": a key must be a plain file name (not empty, "
+        "\".\" or \"..\", without \"/\" or \"\\\")",
+        action, key);
+    return false;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool writeFile(std::string_view key, const std::string& text) {
+    const fs::path dir = SaveFiles::folder();
+    const fs::path target = dir / fs::path(key);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        eng::log::error("cannot save \"{}\": cannot create the folder {}: {}", key, dir.string(),
+                        ec.message());
+        return false;
+    }
+    // The rename replaces the file in one step, so a reader (or a crash) never meets half a
+    // value. The temporary name carries the process id so two running games do not share it.
+    const fs::path temp =
+        dir / ("." + std::string(key) + "." + std::to_string(::getpid()) + ".tmp");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        eng::log::error("cannot save \"{}\" to {}: {}", key, target.string(), std::strerror(errno));
+        return false;
+    }
+    const bool written = writeAll(fd, text);
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = !written ? writeErrno : errno;
+        ::unlink(temp.c_str());
+        eng::log::error("cannot save \"{}\" to {}: {}", key, target.string(), std::strerror(err));
+        return false;
+    }
+    return true;
+}
+
+enum class Read { Ok, Missing, Failed };
+
+Read readFile(const fs::path& path, std::string& out, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Read::Missing;
+        why = std::strerror(errno);
+        return Read::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        why = !S_ISREG(st.st_mode) ? "not a regular file" : "far too large for a value";
+        ::close(fd);
+        return Read::Failed;
+    }
+    out.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return Read::Failed;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    out.resize(done);
+    ::close(fd);
+    return Read::Ok;
+}
+
+// Reads the key's file and hands its JSON to `convert`; the default comes back for a missing
+// file (the first-run case, silent) and, with one warning, for anything unreadable.
+template <class T, class Convert>
+T loadValue(std::string_view key, T def, const char* what, Convert convert) {
+    if (!checkKey(key, "load")) return def;
+    const fs::path path = SaveFiles::folder() / fs::path(key);
+    std::string text, why;
+    switch (readFile(path, text, why)) {
+        case Read::Missing:
+            return def;
+        case Read::Failed:
+            eng::log::warn("save file \"{}\" ({}) cannot be read ({}); using the default", key,
+                           path.string(), why);
+            return def;
+        case Read::Ok:
+            break;
+    }
+    const eng::Json j = eng::Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_discarded()) {
+        if (std::optional<T> v = convert(j)) return *v;
+    }
+    eng::log::warn("save file \"{}\" ({}) does not hold {}; using the default", key, path.string(),
+                   what);
+    return def;
+}
+
+}  // namespace
+
+fs::path SaveFiles::folder() {
+    return eng::Paths::dataDir();
+}
+
+bool SaveFiles::validKey(std::string_view key) {
+    return !key.empty() && key != "." && key != ".." &&
+           key.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string SaveFiles::formatInt(int value) {
+    return std::to_string(value);
+}
+
+std::string SaveFiles::formatBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string SaveFiles::formatFloat(float value) {
+    if (!std::isfinite(value)) return {};
+    // First round the float to seven significant digits, then print the double nearest that
+    // decimal in its shortest round-trip form: 0.1f (0.100000001490116...) is written 0.1.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+    double rounded = 0;
+    std::from_chars(buf, r.ptr, rounded);
+
+    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::scientific);
+    std::string text(buf, r.ptr);
+    const size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    if (exponent >= 15 || exponent < -4) {
+        text[e] = 'E';  // "1E+20", "1E-05"
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
+        text.assign(buf, r.ptr);
+    }
+    if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+    return text;
+}
+
+bool SaveFiles::saveInt(std::string_view key, int value) {
+    return checkKey(key, "save") && writeFile(key, formatInt(value));
+}
+
+bool SaveFiles::saveFloat(std::string_view key, float value) {
+    if (!checkKey(key, "save")) return false;
+    if (!std::isfinite(value)) {
+        eng::log::error("cannot save \"{}\": {} is not a finite number; the file is kept as it was",
+                        key, value);
+        return false;
+    }
+    return writeFile(key, formatFloat(value));
+}
+
+bool SaveFiles::saveBool(std::string_view key, bool value) {
+    return checkKey(key, "save") && writeFile(key, formatBool(value));
+}
+
+bool SaveFiles::exists(std::string_view key) {
+    if (!checkKey(key, "test")) return false;
+    std::error_code ec;
+    return fs::is_regular_file(folder() / fs::path(key), ec);
+}
+
+int SaveFiles::loadInt(std::string_view key, int def) {
+    return loadValue<int>(key, def, "an integer", [](const eng::Json& j) -> std::optional<int> {
+        using L = std::numeric_limits<int>;
+        if (j.is_number_unsigned()) {
+            const auto v = j.get<uint64_t>();
+            if (v <= uint64_t(L::max())) return int(v);
+        } else if (j.is_number_integer()) {
+            const auto v = j.get<int64_t>();
+            if (v >= L::min() && v <= L::max()) return int(v);
+        } else if (j.is_number_float()) {
+            // A whole number written with a fraction or exponent ("3.0", "1e2") still is one.
+            const double v = j.get<double>();
+            if (std::isfinite(v) && v == std::floor(v) && v >= L::min() && v <= L::max())
+                return int(v);
+        }
+        return std::nullopt;
+    });
+}
+
+float SaveFiles::loadFloat(std::string_view key, float def) {
+    return loadValue<float>(key, def, "a number", [](const eng::Json& j) -> std::optional<float> {
+        if (!j.is_number()) return std::nullopt;
+        const double v = j.get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()))
+            return std::nullopt;
+        return float(v);
+    });
+}
+
+bool SaveFiles::loadBool(std::string_view key, bool def) {
+    return loadValue<bool>(key, def, "true or false",
+                           [](const eng::Json& j) -> std::optional<bool> {
+                               if (!j.is_boolean()) return std::nullopt;
+                               return j.get<bool>();
+                           });
+}
+
+}  // namespace game

@@ -1,0 +1,253 @@
+#include "platform/storage/preference_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+#include "platform/app/paths.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using eng::PreferenceStore;
+using eng::log::Level;
+namespace fs = std::filesystem;
+
+class PreferenceStoreTest : public test::EngineFixture {
+  protected:
+    PreferenceStore& prefs() { return *PreferenceStore::of(engine()); }
+    fs::path file() const { return dataDir() / "prefs.sqlite"; }
+
+    static void writeBytes(const fs::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    static std::string readBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dataDir()))
+            if (e.path().filename().string().starts_with("prefs.sqlite.corrupt-") &&
+                !e.path().string().ends_with("-wal") && !e.path().string().ends_with("-shm"))
+                out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(PreferenceStoreTest, InstalledInEveryEngineInTheDataFolder) {
+    ASSERT_NE(PreferenceStore::of(engine()), nullptr);
+    EXPECT_EQ(PreferenceStore::current(), &prefs());
+    EXPECT_EQ(prefs().file(), file());
+    EXPECT_TRUE(prefs().persistent());
+    EXPECT_TRUE(fs::exists(file()));
+    EXPECT_EQ(logs().count(Level::Error), 0);
+}
+
+TEST_F(PreferenceStoreTest, MissingKeysReadTheDefault) {
+    EXPECT_EQ(prefs().getInt("Car"), 0);
+    EXPECT_EQ(prefs().getFloat("SoundVolume"), 0.0f);
+    EXPECT_EQ(prefs().getString("PlayerName"), "");
+    EXPECT_EQ(prefs().getInt("Car", 3), 3);
+    EXPECT_EQ(prefs().getFloat("SoundVolume", -20.5f), -20.5f);
+    EXPECT_EQ(prefs().getString("PlayerNameString", "Player"), "Player");
+    EXPECT_FALSE(prefs().hasKey("Car"));
+    EXPECT_EQ(prefs().typeOf("Car"), std::nullopt);
+}
+
+TEST_F(PreferenceStoreTest, ValuesRoundTripExactly) {
+    const std::string utf8 = "Jürgen \xF0\x9F\x9A\x97";
+    const std::string withNul("a\0b", 3);
+    prefs().setInt("IntMax", std::numeric_limits<int32_t>::max());
+    prefs().setInt("IntMin", std::numeric_limits<int32_t>::min());
+    prefs().setFloat("Tiny", std::numeric_limits<float>::denorm_min());
+    prefs().setFloat("Third", 1.0f / 3.0f);
+    prefs().setFloat("NegZero", -0.0f);
+    prefs().setFloat("Inf", std::numeric_limits<float>::infinity());
+    prefs().setFloat("NaN", std::numeric_limits<float>::quiet_NaN());
+    prefs().setString("Utf8", utf8);
+    prefs().setString("Nul", withNul);
+    prefs().setString("Empty", "");
+
+    // The same reads from this store and from the file reopened by a new engine.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "same engine" : "new engine");
+        EXPECT_EQ(prefs().getInt("IntMax"), std::numeric_limits<int32_t>::max());
+        EXPECT_EQ(prefs().getInt("IntMin"), std::numeric_limits<int32_t>::min());
+        EXPECT_EQ(prefs().getFloat("Tiny"), std::numeric_limits<float>::denorm_min());
+        EXPECT_EQ(prefs().getFloat("Third"), 1.0f / 3.0f);
+        EXPECT_TRUE(std::signbit(prefs().getFloat("NegZero", 1)));
+        EXPECT_EQ(prefs().getFloat("Inf"), std::numeric_limits<float>::infinity());
+        EXPECT_TRUE(std::isnan(prefs().getFloat("NaN")));
+        EXPECT_EQ(prefs().typeOf("NaN"), PreferenceStore::Type::Float);
+        EXPECT_EQ(prefs().getString("Utf8"), utf8);
+        EXPECT_EQ(prefs().getString("Nul"), withNul);
+        EXPECT_TRUE(prefs().hasKey("Empty"));
+        EXPECT_EQ(prefs().getString("Empty", "x"), "");
+        restart();
+    }
+}
+
+TEST_F(PreferenceStoreTest, ReadingAnotherTypeGivesTheDefault) {
+    prefs().setInt("I", 7);
+    prefs().setFloat("F", 0.5f);
+    prefs().setString("S", "12");
+    EXPECT_EQ(prefs().getFloat("I", -1), -1);
+    EXPECT_EQ(prefs().getString("I", "d"), "d");
+    EXPECT_EQ(prefs().getInt("F", -1), -1);
+    EXPECT_EQ(prefs().getString("F", "d"), "d");
+    EXPECT_EQ(prefs().getInt("S", -1), -1);  // no parsing of "12"
+    EXPECT_EQ(prefs().getFloat("S", -1), -1);
+    EXPECT_TRUE(prefs().hasKey("I") && prefs().hasKey("F") && prefs().hasKey("S"));
+}
+
+TEST_F(PreferenceStoreTest, AWriteReplacesTheEntryAndItsType) {
+    prefs().setInt("K", 1);
+    prefs().setString("K", "text");
+    EXPECT_EQ(prefs().typeOf("K"), PreferenceStore::Type::String);
+    EXPECT_EQ(prefs().getInt("K", 99), 99);
+    EXPECT_EQ(prefs().getString("K"), "text");
+    prefs().setInt("K", 2);
+    prefs().setInt("K", 3);
+    EXPECT_EQ(prefs().getInt("K"), 3);
+}
+
+TEST_F(PreferenceStoreTest, KeysAreCaseSensitive) {
+    prefs().setInt("Car", 2);
+    EXPECT_EQ(prefs().getInt("car", -1), -1);
+    EXPECT_FALSE(prefs().hasKey("CAR"));
+    prefs().setInt("car", 5);
+    EXPECT_EQ(prefs().getInt("Car"), 2);
+    EXPECT_EQ(prefs().getInt("car"), 5);
+}
+
+TEST_F(PreferenceStoreTest, DeleteKeyRemovesOnlyThatEntryForGood) {
+    prefs().setInt("level1:2", 0);
+    prefs().setInt("level1:3", 0);
+    prefs().deleteKey("level1:2");
+    prefs().deleteKey("NeverWritten");
+    EXPECT_FALSE(prefs().hasKey("level1:2"));
+    EXPECT_TRUE(prefs().hasKey("level1:3"));
+    restart();
+    EXPECT_FALSE(prefs().hasKey("level1:2"));
+    EXPECT_TRUE(prefs().hasKey("level1:3"));
+}
+
+TEST_F(PreferenceStoreTest, WritesAreVisibleToAnotherStoreOnTheSameFile) {
+    PreferenceStore other(file());
+    prefs().setInt("Car", 4);
+    EXPECT_EQ(other.getInt("Car"), 4);
+    other.setString("PlayerName", "Ana");
+    EXPECT_EQ(prefs().getString("PlayerName"), "Ana");
+    other.deleteKey("Car");
+    EXPECT_FALSE(prefs().hasKey("Car"));
+}
+
+TEST_F(PreferenceStoreTest, StaticAccessorsUseTheCurrentEngine) {
+    eng::Prefs::setInt("Car", 3);
+    eng::Prefs::setFloat("MusicVolume", -12.5f);
+    eng::Prefs::setString("PlayerName", "Kai");
+    EXPECT_EQ(prefs().getInt("Car"), 3);
+    EXPECT_EQ(eng::Prefs::getFloat("MusicVolume"), -12.5f);
+    EXPECT_EQ(eng::Prefs::getString("PlayerName"), "Kai");
+    EXPECT_TRUE(eng::Prefs::hasKey("Car"));
+    EXPECT_EQ(eng::Prefs::getInt("Missing", 8), 8);
+    eng::Prefs::deleteKey("Car");
+    EXPECT_FALSE(eng::Prefs::hasKey("Car"));
+}
+
+TEST_F(PreferenceStoreTest, WithoutAnEngineReadsGiveDefaultsAndNothingCrashes) {
+    engine_.reset();
+    EXPECT_EQ(eng::Prefs::getInt("Car", 2), 2);
+    eng::Prefs::setInt("Car", 5);
+    EXPECT_FALSE(eng::Prefs::hasKey("Car"));
+    EXPECT_EQ(eng::Prefs::getString("PlayerName", "P"), "P");
+}
+
+TEST_F(PreferenceStoreTest, UnopenableFolderKeepsWorkingInMemoryWithOneError) {
+    // A regular file where the folder should be: no folder can be made there, even as root.
+    writeBytes(dataDir() / "blocker", "x");
+    eng::log::LogCapture capture;
+    PreferenceStore store(dataDir() / "blocker" / "sub" / "prefs.sqlite");
+    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(capture.count(Level::Error), 1);
+    EXPECT_TRUE(capture.contains("kept in memory"));
+
+    store.setInt("Car", 2);
+    store.setString("PlayerName", "Mo");
+    store.setFloat("SoundVolume", -3);
+    EXPECT_EQ(store.getInt("Car"), 2);
+    EXPECT_EQ(store.getString("PlayerName"), "Mo");
+    EXPECT_EQ(store.getFloat("SoundVolume"), -3);
+    EXPECT_EQ(store.getInt("PlayerName", 9), 9);
+    store.deleteKey("Car");
+    EXPECT_FALSE(store.hasKey("Car"));
+    EXPECT_EQ(capture.count(Level::Error), 1);
+}
+
+TEST_F(PreferenceStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
+    const std::string junk(4096, '\x5a');
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"binary junk", [&](const fs::path& p) { writeBytes(p, junk); }},
+        {"a truncated store",
+         [&](const fs::path& p) {
+             // A real store cut off in its middle pages.
+             std::string bytes = readBytes(p);
+             writeBytes(p, bytes.substr(0, 100) + std::string(bytes.size(), '\xff'));
+         }},
+        {"another program's database",
+         [&](const fs::path& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "DROP TABLE IF EXISTS prefs; CREATE TABLE prefs (a, b)", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs().setInt("Car", 1);
+        engine_.reset();
+        for (auto& p : asideFiles())
+            fs::remove(p);
+        for (const char* side : {"-wal", "-shm"})
+            fs::remove(file().string() + side);
+        c.damage(file());
+        const std::string damaged = readBytes(file());
+
+        eng::log::LogCapture capture;
+        restart();
+        EXPECT_EQ(capture.count(Level::Error), 1);
+        EXPECT_TRUE(capture.contains("moved it to"));
+        auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readBytes(aside[0]), damaged);  // kept, not deleted
+
+        EXPECT_TRUE(prefs().persistent());
+        EXPECT_FALSE(prefs().hasKey("Car"));
+        prefs().setInt("Car", 6);
+        restart();
+        EXPECT_EQ(prefs().getInt("Car"), 6);
+    }
+}
+
+TEST_F(PreferenceStoreTest, AnEmptyFileIsAnEmptyStore) {
+    engine_.reset();
+    fs::remove(file());
+    writeBytes(file(), "");
+    restart();
+    EXPECT_TRUE(prefs().persistent());
+    EXPECT_TRUE(asideFiles().empty());
+    prefs().setInt("Car", 1);
+    EXPECT_EQ(prefs().getInt("Car"), 1);
+}
+
+}  // namespace

@@ -13,7 +13,7 @@ endif
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFLIPDRIVE_SANITIZE=$(SANITIZE)
 
-.PHONY: setup configure build test play bench format clean
+.PHONY: setup configure build test play bench fuzz format clean
 
 setup:
 	@./tools/setup.sh
@@ -33,6 +33,15 @@ play: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2; done; true
+
+# Fuzz the parsers of outside data for FUZZ_SECONDS each (clang's libFuzzer).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DFLIPDRIVE_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $$(cd tools/fuzz && ls *.cpp | sed 's/\.cpp$$//')
+	@for f in tools/fuzz/*.cpp; do n=$$(basename $$f .cpp); mkdir -p build-fuzz/corpus/$$n; \
+	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/$$n || exit 1; done
 
 format:
 	@find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "content/audio_content.h"
 #include "platform/app/facility.h"
 #include "platform/app/options.h"
 #include "platform/app/paths.h"
@@ -42,6 +43,7 @@ int run(int argc, const char* const* argv) {
         std::printf("flipdrive %s\n", FLIPDRIVE_VERSION);
         return 0;
     }
+    if (opt.has("--export-audio")) return content::AudioContent::exportCommand(opt.get("--export-audio"));
     if (opt.has("--log-level")) {
         eng::log::Level level;
         if (!eng::log::parseLevel(opt.get("--log-level"), level)) {

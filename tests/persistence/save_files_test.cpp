@@ -217,6 +217,18 @@ TEST_F(SaveFilesTest, AFolderWhereTheFileShouldBeIsReportedNotCrashed) {
     EXPECT_EQ(capture.count(Level::Error), 1);
 }
 
+TEST_F(SaveFilesTest, AnUnwritableFolderIsReportedAndNothingIsWritten) {
+    put("blocker", "x");  // a file where the folder should be: nothing can go below it
+    eng::Paths::setDataDir(dataDir() / "blocker" / "saves");
+    eng::log::LogCapture capture;
+    EXPECT_FALSE(SaveFiles::saveInt("Level", 2));
+    EXPECT_EQ(capture.count(Level::Error, "Level"), 1);
+    EXPECT_EQ(SaveFiles::loadInt("Level", 1), 1);
+    EXPECT_FALSE(SaveFiles::exists("Level"));
+    eng::Paths::setDataDir(dataDir());
+    EXPECT_EQ(text("blocker"), "x");
+}
+
 TEST_F(SaveFilesTest, KeysThatLeaveTheFolderAreRefused) {
     const fs::path inner = dataDir() / "data";
     eng::Paths::setDataDir(inner);

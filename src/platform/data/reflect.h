@@ -17,6 +17,8 @@
 // assets (std::shared_ptr<T> of a registered asset type; a resource path or an inline
 // object) and SceneEvent. Main thread only.
 #include <array>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -215,7 +217,11 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool read(const Json& v, T& out, ReadContext& ctx) {
-        if (v.is_number()) return out = v.get<T>(), true;
+        if (v.is_number()) {
+            const T x = v.get<T>();
+            if (!std::isfinite(x)) return readFailed(ctx, "a finite number", v);
+            return out = x, true;
+        }
         return readFailed(ctx, "a number", v);
     }
     static Json write(T v) { return v; }

@@ -72,7 +72,12 @@ Result<std::string> readTextFile(const fs::path& path) {
 }
 
 Result<Json> Resources::parse(std::string_view text, std::string_view sourceName) {
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    Json j;
+    try {
+        j = Json::parse(text.begin(), text.end(), nullptr, false);
+    } catch (const Json::exception&) {
+        j = Json(Json::value_t::discarded);  // overflowing numbers throw even so
+    }
     if (!j.is_discarded()) return j;
     // Parse again with exceptions to learn where it failed.
     try {
@@ -88,6 +93,9 @@ Result<Json> Resources::parse(std::string_view text, std::string_view sourceName
         }
         return Result<Json>::failure(std::string(sourceName) + ":" + std::to_string(line) + ":" +
                                      std::to_string(col) + ": malformed JSON");
+    } catch (const Json::exception& e) {
+        // Not a syntax error: a number too large for any type, and the like.
+        return Result<Json>::failure(std::string(sourceName) + ": unreadable JSON (" + e.what() + ")");
     }
     return Result<Json>::failure(std::string(sourceName) + ": malformed JSON");
 }

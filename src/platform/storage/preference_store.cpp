@@ -22,6 +22,12 @@ constexpr const char* kSchema =
 
 enum class Opened { Ok, NotAStore, Failed };
 
+// The log is folded back into the file (a checkpoint, which waits for the disk) while a
+// scene loads behind the loading screen, not in the middle of a drive; only a log that
+// grows this large without a scene load is folded at once.
+constexpr int kCheckpointAtSceneLoadPages = 64;
+constexpr int kCheckpointNowPages = 1000;
+
 bool isCorruption(int rc) {
     rc &= 0xff;
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
@@ -85,12 +91,15 @@ bool PreferenceStore::open() {
             why = sqlite3_errstr(rc);
         } else {
             sqlite3_busy_timeout(db_, 250);
+            sqlite3_wal_hook(db_, &PreferenceStore::onCommit, this);
             readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
             // WAL with synchronous=NORMAL: a commit is in the log before the call returns,
             // so a killed process loses nothing, and no fsync is paid per write.
             char* msg = nullptr;
             rc = readOnly_ ? SQLITE_OK
-                           : sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL",
+                           : sqlite3_exec(db_,
+                                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                          "PRAGMA journal_size_limit=4194304",
                                           nullptr, nullptr, &msg);
             if (rc != SQLITE_OK) {
                 result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
@@ -138,6 +147,25 @@ bool PreferenceStore::open() {
         if (fs::exists(file_, ec)) return false;
     }
     return false;
+}
+
+int PreferenceStore::onCommit(void* self, sqlite3* db, const char*, int pages) {
+    auto* store = static_cast<PreferenceStore*>(self);
+    store->logPages_ = pages;
+    if (pages >= kCheckpointNowPages) store->checkpoint();
+    return SQLITE_OK;
+}
+
+void PreferenceStore::checkpoint() {
+    if (!db_ || readOnly_) return;
+    int logged = 0, done = 0;
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &done) ==
+        SQLITE_OK)
+        logPages_ = logged - done;
+}
+
+void PreferenceStore::sceneUnloading(Engine&) {
+    if (logPages_ >= kCheckpointAtSceneLoadPages) checkpoint();
 }
 
 bool PreferenceStore::prepare() {

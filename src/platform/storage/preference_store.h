@@ -6,7 +6,9 @@
 // - A write replaces the key's entry (whatever its type was) and is visible to every later
 //   read at once, in this store and in any store opened later on the same file, in this
 //   process or another. A committed write survives a crash of the process (write-ahead
-//   log); when it reaches the disk platter is the operating system's affair.
+//   log); when it reaches the disk platter is the operating system's affair. The log is
+//   folded back into the file while a scene loads (or when it grows past about 4 MB), so
+//   the wait for the disk falls behind the loading screen rather than into a drive.
 // - Reading a key that has no entry, or whose entry has another type, yields the default;
 //   without an explicit default that is 0, 0.0 or "".
 // - The store never fails the caller. When the file cannot be opened (unwritable folder)
@@ -65,6 +67,9 @@ class PreferenceStore final : public EngineSystem {
     bool persistent() const { return db_ != nullptr && !readOnly_; }
     const std::filesystem::path& file() const { return file_; }
 
+    /// Folds the write-ahead log into the file when it has grown (waits for the disk).
+    void sceneUnloading(Engine&) override;
+
   private:
     struct Entry {
         Type type;
@@ -83,6 +88,8 @@ class PreferenceStore final : public EngineSystem {
     bool deleteDb(std::string_view key);
     void flushUnsaved();
     void reportWriteFailure(const char* what);
+    void checkpoint();
+    static int onCommit(void* self, sqlite3* db, const char* name, int pages);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -91,6 +98,7 @@ class PreferenceStore final : public EngineSystem {
     sqlite3_stmt* erase_ = nullptr;
     bool readOnly_ = false;
     bool writeFailing_ = false;
+    int logPages_ = 0;  // pages in the write-ahead log after the last commit
     // Entries the file does not hold yet (memory mode, a read-only file, or a write that
     // failed); nullopt marks a deletion. Reads look here first, so every write is visible.
     std::map<std::string, std::optional<Entry>, std::less<>> unsaved_;

@@ -319,3 +319,13 @@ TEST_F(Scenes, FieldsByPathForScriptsAndTools) {
 }
 
 }  // namespace
+
+namespace {
+// Found by fuzzing: a number too large for a double made the parser throw past us.
+TEST(SceneText, OversizedNumbersAreAnErrorNotACrash) {
+    for (const char* text : {"8E8911", "{\"objects\": [{\"name\": \"A\", \"position\": [1e999, 0, 0]}]}"}) {
+        auto r = eng::Resources::parse(text, "big.json");
+        EXPECT_FALSE(r.ok()) << text;
+    }
+}
+}  // namespace

@@ -239,6 +239,29 @@ TEST_F(PreferenceStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     }
 }
 
+TEST_F(PreferenceStoreTest, AWriteBlockedByAnotherWriterStaysVisibleAndIsWrittenLater) {
+    // A second copy of the game holding the write lock past the store's patience.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        eng::log::LogCapture capture;
+        prefs().setInt("Car", 2);
+        prefs().setString("PlayerName", "Ida");
+        EXPECT_EQ(capture.count(Level::Error), 1);
+        EXPECT_EQ(prefs().getInt("Car"), 2);
+        EXPECT_EQ(prefs().getString("PlayerName"), "Ida");
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    prefs().setInt("Difficulty", 1);  // the next write that gets through takes the rest along
+    PreferenceStore fresh(file());
+    EXPECT_EQ(fresh.getInt("Car"), 2);
+    EXPECT_EQ(fresh.getString("PlayerName"), "Ida");
+    EXPECT_EQ(fresh.getInt("Difficulty"), 1);
+}
+
 TEST_F(PreferenceStoreTest, AnEmptyFileIsAnEmptyStore) {
     engine_.reset();
     fs::remove(file());

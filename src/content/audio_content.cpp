@@ -1,0 +1,72 @@
+#include "content/audio_content.h"
+
+#include <cstdio>
+
+#include "content/song_composer.h"
+#include "content/sound_effects.h"
+#include "platform/app/facility.h"
+#include "platform/audio/audio_clip_library.h"
+#include "platform/core/log.h"
+
+FD_OPTION("--export-audio", "DIR", "write every synthesised sound and song as WAV into DIR and exit")
+
+namespace content {
+
+bool AudioContent::registerAll() {
+    static const bool done = [] {
+        for (const std::string& n : SoundEffects::names())
+            eng::AudioClipLibrary::add("sound:" + n, [n] { return SoundEffects::make(n); });
+        for (const SongInfo& s : SongComposer::songs())
+            eng::AudioClipLibrary::add("song:" + s.title, [t = s.title] { return SongComposer::make(t); });
+        return true;
+    }();
+    return done;
+}
+
+void AudioContent::warmEffects() {
+    registerAll();
+    for (const std::string& n : SoundEffects::names()) (void)eng::AudioClipLibrary::get("sound:" + n);
+}
+
+eng::Result<int> AudioContent::exportAll(const std::filesystem::path& dir) {
+    registerAll();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return eng::Result<int>::failure(dir.string() + ": cannot be created: " + ec.message());
+    int written = 0;
+    for (const std::string& name : eng::AudioClipLibrary::names()) {
+        auto clip = eng::AudioClipLibrary::get(name);
+        if (!clip.ok()) return eng::Result<int>::failure(clip.error());
+        // "sound:HardCrash" → "sound-HardCrash.wav"; titles keep their spaces.
+        std::string file = name;
+        for (char& c : file)
+            if (c == ':' || c == '/') c = '-';
+        auto w = clip.value()->writeWav(dir / (file + ".wav"));
+        if (!w.ok()) return eng::Result<int>::failure(w.error());
+        ++written;
+    }
+    return written;
+}
+
+int AudioContent::exportCommand(const std::string& dir) {
+    if (dir.empty()) {
+        std::fprintf(stderr, "flipdrive: --export-audio needs a folder\n");
+        return 2;
+    }
+    auto r = exportAll(dir);
+    if (!r.ok()) {
+        eng::log::error("export-audio: {}", r.error());
+        return 1;
+    }
+    std::printf("wrote %d WAV files to %s\n", r.value(), dir.c_str());
+    return 0;
+}
+
+[[maybe_unused]] static const bool kRegistered = AudioContent::registerAll();
+
+}  // namespace content
+
+FD_FACILITY("audio-content", 31, [](eng::Engine&, const eng::Options&) {
+    content::AudioContent::warmEffects();
+    return true;
+})

@@ -1,0 +1,176 @@
+// The scene-file forms of our parametric meshes and procedural textures. Every field is
+// optional with the default shown; a field of the wrong type or an unknown field is an
+// error naming it, and the asset is not made.
+//
+//   box        size [1,1,1]
+//   roundedBox size [1,1,1], radius 0.1, segments 4
+//   cylinder   radius 0.5, height 1, segments 24
+//   wheel      radius 0.35, width 0.25, rimRadius 0.22, part "both" | "tyre" | "rim", segments 28
+//   ramp       width 4, length 6, height 1.5, segments 12
+//   wedge      width 4, length 4, height 1
+//   road       points [[x,y,z]...], width 8, banking 0, kerbWidth 0, kerbHeight 0.08,
+//              thickness 0.3, step 1, part "surface" | "kerbs"
+//   loop       radius 8, width 6, sideShift 7, segments 64
+//   halfPipe   radius 4, floorWidth 4, length 20, segments 16
+//   tube       radius 2, length 10, thickness 0.2, segments 32
+//
+//   asphalt size 256, seed 1 · kerb size 64, stripes 2, colorA, colorB · chequered size 128,
+//   squares 8, colorA, colorB · grass size 256, seed 1 · sky size 128, top, horizon
+#include <set>
+
+#include "content/mesh_builder.h"
+#include "content/texture_builder.h"
+#include "platform/data/reflect.h"
+#include "platform/render/mesh_assets.h"
+
+namespace content {
+namespace {
+
+// Reads the fields of one spec; anything not asked for is reported as unknown at the end.
+class SpecReader {
+public:
+    SpecReader(const eng::Json& spec, eng::ReadContext& ctx, std::set<std::string> base) : spec_(spec), ctx_(ctx), asked_(std::move(base)) {}
+    template <class T>
+    T get(const char* key, T fallback) {
+        asked_.insert(key);
+        if (!spec_.contains(key)) return fallback;
+        T out = fallback;
+        if (!eng::readField(spec_[key], out, ctx_)) {
+            ctx_.error(std::string("in the field \"") + key + "\"");
+            ok_ = false;
+            return fallback;
+        }
+        return out;
+    }
+    float positive(const char* key, float fallback) {
+        const float v = get<float>(key, fallback);
+        if (!(v > 0) || v > 10000) {
+            ctx_.error(std::string("\"") + key + "\" must be above 0 (and at most 10000)");
+            ok_ = false;
+            return fallback;
+        }
+        return v;
+    }
+    bool finish() {
+        for (auto it = spec_.begin(); it != spec_.end(); ++it)
+            if (!asked_.count(it.key())) {
+                ctx_.error("unknown field \"" + it.key() + "\"");
+                ok_ = false;
+            }
+        return ok_;
+    }
+    void fail(const std::string& message) {
+        ctx_.error(message);
+        ok_ = false;
+    }
+
+private:
+    const eng::Json& spec_;
+    eng::ReadContext& ctx_;
+    std::set<std::string> asked_;
+    bool ok_ = true;
+};
+
+using MeshPtr = std::shared_ptr<eng::MeshData>;
+using TexPtr = std::shared_ptr<eng::Texture>;
+
+void meshKind(const std::string& kind, std::function<MeshPtr(SpecReader&)> make) {
+    eng::MeshAssets::addBuilder(kind, [make](const eng::Json& spec, eng::ReadContext& ctx) -> MeshPtr {
+        SpecReader r(spec, ctx, {"kind"});
+        MeshPtr m = make(r);
+        return r.finish() ? m : nullptr;
+    });
+}
+
+void textureKind(const std::string& kind, std::function<TexPtr(SpecReader&)> make) {
+    eng::Texture::addGenerator(kind, [make](const eng::Json& spec, eng::ReadContext& ctx) -> TexPtr {
+        SpecReader r(spec, ctx, {"procedural", "filter", "wrap"});
+        TexPtr t = make(r);
+        if (!r.finish() || !t) return nullptr;
+        const std::string filter = spec.value("filter", "");
+        if (filter == "nearest") t->filter = eng::TextureFilter::Nearest;
+        const std::string wrap = spec.value("wrap", "");
+        if (wrap == "clamp") t->wrap = eng::TextureWrap::Clamp;
+        return t;
+    });
+}
+
+int texSize(SpecReader& r, int fallback) {
+    const int s = r.get<int>("size", fallback);
+    if (s < 4 || s > 2048) {
+        r.fail("\"size\" must be 4..2048 pixels");
+        return fallback;
+    }
+    return s;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    meshKind("box", [](SpecReader& r) { return box(r.get<Vec3>("size", Vec3(1))); });
+    meshKind("roundedBox", [](SpecReader& r) {
+        return roundedBox(r.get<Vec3>("size", Vec3(1)), r.get<float>("radius", 0.1f), r.get<int>("segments", 4));
+    });
+    meshKind("cylinder", [](SpecReader& r) {
+        return cylinder(r.positive("radius", 0.5f), r.positive("height", 1), r.get<int>("segments", 24));
+    });
+    meshKind("wheel", [](SpecReader& r) {
+        const std::string part = r.get<std::string>("part", "both");
+        WheelPart p = WheelPart::Both;
+        if (part == "tyre") p = WheelPart::Tyre;
+        else if (part == "rim") p = WheelPart::Rim;
+        else if (part != "both") r.fail("wheel \"part\" must be \"both\", \"tyre\" or \"rim\"");
+        return wheel(r.positive("radius", 0.35f), r.positive("width", 0.25f), r.positive("rimRadius", 0.22f), p,
+                     r.get<int>("segments", 28));
+    });
+    meshKind("ramp", [](SpecReader& r) {
+        return ramp(r.positive("width", 4), r.positive("length", 6), r.positive("height", 1.5f),
+                    r.get<int>("segments", 12));
+    });
+    meshKind("wedge", [](SpecReader& r) {
+        return wedge(r.positive("width", 4), r.positive("length", 4), r.positive("height", 1));
+    });
+    meshKind("road", [](SpecReader& r) {
+        RoadPath p;
+        p.points = r.get<std::vector<Vec3>>("points", {Vec3(0), Vec3(0, 0, 50)});
+        if (p.points.size() < 2) r.fail("a road needs at least two \"points\"");
+        p.width = r.positive("width", 8);
+        p.banking = r.get<float>("banking", 0);
+        p.kerbWidth = r.get<float>("kerbWidth", 0);
+        p.kerbHeight = r.get<float>("kerbHeight", 0.08f);
+        p.thickness = r.get<float>("thickness", 0.3f);
+        p.step = r.positive("step", 1);
+        const std::string part = r.get<std::string>("part", "surface");
+        if (part != "surface" && part != "kerbs") r.fail("road \"part\" must be \"surface\" or \"kerbs\"");
+        return road(p, part == "kerbs" ? RoadPart::Kerbs : RoadPart::Surface);
+    });
+    meshKind("loop", [](SpecReader& r) {
+        return loop(r.positive("radius", 8), r.positive("width", 6), r.get<float>("sideShift", 7),
+                    r.get<int>("segments", 64));
+    });
+    meshKind("halfPipe", [](SpecReader& r) {
+        return halfPipe(r.positive("radius", 4), r.get<float>("floorWidth", 4), r.positive("length", 20),
+                        r.get<int>("segments", 16));
+    });
+    meshKind("tube", [](SpecReader& r) {
+        return tube(r.positive("radius", 2), r.positive("length", 10), r.get<float>("thickness", 0.2f),
+                    r.get<int>("segments", 32));
+    });
+
+    textureKind("asphalt", [](SpecReader& r) { return asphalt(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
+    textureKind("grass", [](SpecReader& r) { return grass(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
+    textureKind("kerb", [](SpecReader& r) {
+        return kerbStripes(texSize(r, 64), r.get<int>("stripes", 2), r.get<eng::Color>("colorA", {0.8f, 0.1f, 0.1f, 1}),
+                           r.get<eng::Color>("colorB", {0.95f, 0.95f, 0.95f, 1}));
+    });
+    textureKind("chequered", [](SpecReader& r) {
+        return chequered(texSize(r, 128), r.get<int>("squares", 8), r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1}),
+                         r.get<eng::Color>("colorB", {1, 1, 1, 1}));
+    });
+    textureKind("sky", [](SpecReader& r) {
+        return sky(texSize(r, 128), r.get<eng::Color>("top", {0.25f, 0.45f, 0.85f, 1}),
+                   r.get<eng::Color>("horizon", {0.8f, 0.88f, 0.96f, 1}));
+    });
+    return true;
+}();
+
+}  // namespace
+}  // namespace content

@@ -1,0 +1,67 @@
+#include "platform/render/gl_program.h"
+
+#include <vector>
+
+namespace eng {
+namespace {
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(size_t(std::max(1, len)));
+        glGetShaderInfoLog(s, len, nullptr, log.data());
+        error = log.data();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GlProgram::~GlProgram() {
+    if (id_) glDeleteProgram(id_);
+}
+
+bool GlProgram::build(const char* name, const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return error = std::string(name) + " vertex shader: " + error, false;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return error = std::string(name) + " fragment shader: " + error, false;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, v);
+    glAttachShader(id_, f);
+    glLinkProgram(id_);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(size_t(std::max(1, len)));
+        glGetProgramInfoLog(id_, len, nullptr, log.data());
+        error = std::string(name) + " link: " + log.data();
+        return false;
+    }
+    return true;
+}
+
+GLint GlProgram::location(const char* uniform) {
+    auto it = locations_.find(uniform);
+    if (it != locations_.end()) return it->second;
+    const GLint l = glGetUniformLocation(id_, uniform);
+    locations_.emplace(uniform, l);
+    return l;
+}
+
+}  // namespace eng

@@ -1,0 +1,908 @@
+#include "platform/render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/debug_draw.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/quality.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/trail_renderer.h"
+
+namespace eng {
+namespace {
+
+constexpr int kMaxLights = 8;
+
+const char* kSurfaceVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec2 uUvScale;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = normalize(uNormalMat * aNormal);
+    vUv = aUv * uUvScale;
+    vShadow = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Lighting: a hemisphere ambient from the camera's sky and ground colours, the sun with a
+// 3x3 PCF shadow lookup, and the point / spot lights with a smooth range fall-off. The
+// dissolve cut-off hides the pixels whose block noise is below "_cutoff".
+const char* kSurfaceFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uLit;
+uniform float uCutoff;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightDir[8];
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float shadowAt(vec3 n) {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = max(0.0015, 0.004 * (1.0 - dot(n, uSunDir)));
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+void main() {
+    if (uCutoff > 0.0 && hash(floor(vUv * 48.0)) < uCutoff) discard;
+    vec4 base = uColor;
+    if (uHasTex != 0) base *= texture(uTex, vUv);
+    vec3 rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+        light += uSunColor * max(dot(n, uSunDir), 0.0) * shadowAt(n);
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 l;
+            float fall = 1.0;
+            if (uLightColor[i].w < 0.5) {
+                l = -uLightDir[i].xyz;
+            } else {
+                vec3 d = uLightPos[i].xyz - vWorld;
+                float dist = length(d);
+                l = d / max(dist, 1e-4);
+                float r = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+                fall = r * r;
+                if (uLightColor[i].w > 1.5) {
+                    float c = dot(-l, uLightDir[i].xyz);
+                    fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
+                }
+            }
+            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall;
+        }
+        rgb = base.rgb * light + uEmission;
+    } else {
+        rgb = base.rgb + uEmission;
+    }
+    if (uFog.y > uFog.x) {
+        float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        rgb = mix(rgb, uFogColor, f);
+    }
+    fragColor = vec4(rgb, base.a);
+}
+)";
+
+const char* kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+const char* kShadowFs = R"(#version 330 core
+void main() {}
+)";
+
+// Particles, trails, sprites and developer lines: world-space vertices with a colour.
+const char* kColorVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+const char* kColorFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uSoftDisc;
+uniform vec4 uTint;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform int uAdditive;
+void main() {
+    vec4 c = vColor * uTint;
+    if (uHasTex != 0) c *= texture(uTex, vUv);
+    if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0));
+    if (c.a <= 0.003) discard;
+    if (uFog.y > uFog.x) {
+        float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uAdditive != 0 ? vec3(0.0) : uFogColor, f);
+    }
+    fragColor = c;
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.4));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+struct GpuMesh {
+    std::weak_ptr<const MeshData> owner;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct Batch {
+    std::shared_ptr<Material> material;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct ColorVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Vec4 color;
+};
+
+struct LightSet {
+    Vec3 sunDir{0, 1, 0};
+    Vec3 sunColor{0};
+    bool sunShadows = false;
+    int count = 0;
+    Vec4 pos[kMaxLights], color[kMaxLights], dir[kMaxLights];
+};
+
+void uploadSurface(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& verts,
+                   const std::vector<uint32_t>& indices) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+}
+
+void appendVertices(std::vector<float>& out, const MeshData& m, const Mat4* world) {
+    const glm::mat3 nm = world ? glm::transpose(glm::inverse(glm::mat3(*world))) : glm::mat3(1);
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        Vec3 p = m.positions[i];
+        Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+        if (world) {
+            p = Vec3(*world * Vec4(p, 1));
+            n = glm::normalize(nm * n);
+        }
+        const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0);
+        out.insert(out.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GlProgram surface, shadow, color, sky;
+    GLuint skyVao = 0;
+    GLuint streamVao = 0, streamVbo = 0;
+    std::map<const MeshData*, GpuMesh> meshes;
+    std::vector<Batch> batches;
+    uint64_t batchSignature = 0;
+    uint64_t frame = 0;
+
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    glm::ivec2 sceneSize{0};
+    int sceneSamples = -1;
+
+    RenderStats* stats = nullptr;
+    Mat4 viewProj{1}, lightViewProj{1};
+    Vec3 cameraPos{0};
+    Camera* camera = nullptr;
+    LightSet lights;
+    bool shadowsOn = false;
+
+    ~Impl() {
+        for (auto& [k, m] : meshes) release(m.vao, m.vbo, m.ibo);
+        for (auto& b : batches) release(b.vao, b.vbo, b.ibo);
+        glDeleteVertexArrays(1, &skyVao);
+        glDeleteVertexArrays(1, &streamVao);
+        glDeleteBuffers(1, &streamVbo);
+        destroyShadow();
+        destroyScene();
+    }
+    static void release(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        vao = vbo = ibo = 0;
+    }
+    void destroyShadow() {
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        shadowFbo = shadowTex = 0;
+        shadowSize = 0;
+    }
+    void destroyScene() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneSize = {0, 0};
+        sceneSamples = -1;
+    }
+
+    void draw(GLenum mode, GLsizei count, bool indexed) {
+        if (indexed) glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
+        else glDrawArrays(mode, 0, count);
+        ++stats->drawCalls;
+        if (mode == GL_TRIANGLES) stats->triangles += count / 3;
+    }
+
+    GLuint texture(Texture* t) {
+        if (!t) return 0;
+        if (t->glName == 0 || t->uploadedVersion != t->version()) {
+            if (t->glName == 0) glGenTextures(1, &t->glName);
+            glBindTexture(GL_TEXTURE_2D, t->glName);
+            // Our pixels start at the top row; GL's first row is v = 0, the bottom.
+            const size_t row = size_t(t->width()) * 4;
+            std::vector<uint8_t> flipped(t->pixels().size());
+            for (int y = 0; y < t->height(); ++y)
+                std::copy_n(&t->pixels()[size_t(t->height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         flipped.data());
+            const bool nearest = t->filter == TextureFilter::Nearest;
+            if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                            t->mipmaps ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
+                                       : (nearest ? GL_NEAREST : GL_LINEAR));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+            const GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            t->uploadedVersion = t->version();
+        }
+        return t->glName;
+    }
+
+    GpuMesh* gpuMesh(const std::shared_ptr<const MeshData>& m) {
+        auto& g = meshes[m.get()];
+        if (g.vao && g.owner.lock() == m) return &g;
+        if (g.vao) release(g.vao, g.vbo, g.ibo);
+        std::vector<float> verts;
+        appendVertices(verts, *m, nullptr);
+        uploadSurface(g.vao, g.vbo, g.ibo, verts, m->indices);
+        g.count = GLsizei(m->indices.size());
+        g.owner = m;
+        return &g;
+    }
+
+    void purgeMeshes() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.owner.expired()) {
+                release(it->second.vao, it->second.vbo, it->second.ibo);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Static scenery is merged by (material, shadow flags) in world space; the batches are
+    // rebuilt when a static renderer comes, goes or moves.
+    void updateBatches(Renderer& r) {
+        uint64_t sig = r.staticVersion() * 1000003ULL;
+        for (MeshRenderer* m : r.list<MeshRenderer>())
+            if (m && m->isStatic && m->mesh) sig = sig * 31 + m->transform().version() + uint64_t(m->mesh.get());
+        if (sig == batchSignature && !batches.empty()) return;
+        batchSignature = sig;
+        for (auto& b : batches) release(b.vao, b.vbo, b.ibo);
+        batches.clear();
+        struct Group {
+            std::shared_ptr<Material> material;
+            bool cast, receive;
+            std::vector<float> verts;
+            std::vector<uint32_t> indices;
+        };
+        std::vector<Group> groups;
+        for (MeshRenderer* m : r.list<MeshRenderer>()) {
+            if (!m || !m->isStatic || !m->mesh || !m->isActiveAndEnabled()) continue;
+            Group* g = nullptr;
+            for (auto& x : groups)
+                if (x.material == m->material && x.cast == m->castShadows && x.receive == m->receiveShadows) g = &x;
+            if (!g) g = &groups.emplace_back(Group{m->material, m->castShadows, m->receiveShadows, {}, {}});
+            const uint32_t base = uint32_t(g->verts.size() / 8);
+            appendVertices(g->verts, *m->mesh, &m->transform().localToWorld());
+            for (uint32_t i : m->mesh->indices) g->indices.push_back(base + i);
+        }
+        for (auto& g : groups) {
+            Batch b;
+            b.material = g.material;
+            b.castShadows = g.cast;
+            b.receiveShadows = g.receive;
+            uploadSurface(b.vao, b.vbo, b.ibo, g.verts, g.indices);
+            b.count = GLsizei(g.indices.size());
+            batches.push_back(std::move(b));
+        }
+    }
+
+    void gatherLights(Renderer& r) {
+        lights = {};
+        Light* sun = nullptr;
+        for (Light* l : r.list<Light>())
+            if (l && l->isActiveAndEnabled() && l->type == LightType::Directional &&
+                (!sun || l->intensity > sun->intensity))
+                sun = l;
+        if (sun) {
+            lights.sunDir = -sun->transform().forward();
+            lights.sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+            lights.sunShadows = sun->shadows;
+        }
+        std::vector<std::pair<float, Light*>> rest;
+        for (Light* l : r.list<Light>()) {
+            if (!l || l == sun || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
+            const float d = l->type == LightType::Directional ? 0 : glm::length(l->transform().position() - cameraPos);
+            rest.emplace_back(d, l);
+        }
+        std::sort(rest.begin(), rest.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [d, l] : rest) {
+            if (lights.count == kMaxLights) break;
+            const int i = lights.count++;
+            const float type = l->type == LightType::Directional ? 0.f : (l->type == LightType::Point ? 1.f : 2.f);
+            lights.pos[i] = Vec4(l->transform().position(), std::max(0.01f, l->range));
+            lights.color[i] = Vec4(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, type);
+            lights.dir[i] = Vec4(l->transform().forward(), std::cos(glm::radians(glm::clamp(l->spotAngle, 1.f, 179.f) * 0.5f)));
+        }
+    }
+
+    void ensureShadowMap(int size) {
+        if (size == shadowSize) return;
+        destroyShadow();
+        if (size <= 0) return;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::warn("shadow map of {} texels is not supported; shadows are off", size);
+            destroyShadow();
+        } else {
+            shadowSize = size;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // True when the scene is drawn into our own target (anti-aliasing or render scale).
+    bool ensureSceneTarget(glm::ivec2 size, int samples) {
+        if (size == sceneSize && samples == sceneSamples) return sceneFbo != 0;
+        destroyScene();
+        sceneSize = size;
+        sceneSamples = samples;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::min(samples, int(maxSamples));
+        glGenFramebuffers(1, &sceneFbo);
+        glGenRenderbuffers(1, &sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            log::warn("cannot make a {}x{} scene target with {} samples; drawing straight to the window", size.x,
+                      size.y, samples);
+            destroyScene();
+            sceneSize = size;
+            sceneSamples = samples;
+        }
+        return ok;
+    }
+
+    void setMaterial(GlProgram& p, const Material* m, bool receiveShadows) {
+        static const Material kDefault;
+        if (!m) m = &kDefault;
+        p.set("uColor", m->color.vec());
+        p.set("uEmission", Vec3(m->emission.r, m->emission.g, m->emission.b));
+        p.set("uUvScale", m->textureScale);
+        p.set("uLit", m->shader == ShaderKind::Unlit || m->shader == ShaderKind::Additive ? 0 : 1);
+        p.set("uCutoff", m->getFloat("_cutoff", 0));
+        p.set("uShadows", shadowsOn && receiveShadows ? 1 : 0);
+        const GLuint tex = texture(m->mainTexture.get());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        p.set("uHasTex", tex ? 1 : 0);
+    }
+
+    void setModel(GlProgram& p, const Mat4& model) {
+        p.set("uModel", model);
+        p.set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(model))));
+    }
+
+    void setBlend(const Material* m) {
+        if (m && m->shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    void streamDraw(const std::vector<ColorVertex>& v, GLenum mode) {
+        if (v.empty()) return;
+        glBindVertexArray(streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(ColorVertex)), v.data(), GL_STREAM_DRAW);
+        draw(mode, GLsizei(v.size()), false);
+    }
+
+    void setColorProgram(const Material* m, const Texture* tex, bool softDisc, const Color& tint) {
+        color.use();
+        color.set("uViewProj", viewProj);
+        color.set("uTint", tint.vec());
+        color.set("uSoftDisc", softDisc ? 1 : 0);
+        color.set("uAdditive", m && m->shader == ShaderKind::Additive ? 1 : 0);
+        const GLuint t = texture(const_cast<Texture*>(tex));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t);
+        color.set("uHasTex", t ? 1 : 0);
+        setBlend(m);
+    }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> window, std::string& error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    r->window_ = std::move(window);
+    r->impl_ = std::make_unique<Impl>();
+    Impl& g = *r->impl_;
+    if (!g.surface.build("surface", kSurfaceVs, kSurfaceFs, error) ||
+        !g.shadow.build("shadow", kShadowVs, kShadowFs, error) || !g.color.build("color", kColorVs, kColorFs, error) ||
+        !g.sky.build("sky", kSkyVs, kSkyFs, error))
+        return nullptr;
+    g.surface.use();
+    g.surface.set("uTex", 0);
+    g.surface.set("uShadowMap", 1);
+    g.color.use();
+    g.color.set("uTex", 0);
+    glGenVertexArrays(1, &g.skyVao);
+    glGenVertexArrays(1, &g.streamVao);
+    glGenBuffers(1, &g.streamVbo);
+    glBindVertexArray(g.streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.streamVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+    glBindVertexArray(0);
+    Texture::glReleaser() = [](uint32_t name) { glDeleteTextures(1, &name); };
+    return r;
+}
+
+GlRenderer::~GlRenderer() {
+    SDL_GL_MakeCurrent(window_->window, window_->context);
+    Texture::glReleaser() = nullptr;
+    impl_.reset();
+}
+
+glm::ivec2 GlRenderer::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_->window, &w, &h);
+    return {std::max(1, w), std::max(1, h)};
+}
+
+void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
+                           const std::vector<std::pair<int, Renderer::OverlayPass>>& overlays) {
+    Impl& g = *impl_;
+    g.stats = &stats;
+    g.camera = camera;
+    ++g.frame;
+    if (g.frame % 300 == 0) g.purgeMeshes();
+    const glm::ivec2 window = drawableSize();
+    const QualityLevel& q = Quality::settings();
+
+    const glm::ivec2 sceneSize = glm::max(glm::ivec2(1), glm::ivec2(glm::vec2(window) * q.renderScale));
+    const bool offscreen = (q.antiAliasing > 0 || sceneSize != window) && g.ensureSceneTarget(sceneSize, q.antiAliasing);
+    g.updateBatches(r);
+    stats.staticBatches = int(g.batches.size());
+
+    if (camera) {
+        g.cameraPos = camera->transform().position();
+        g.viewProj = camera->projectionMatrix(float(sceneSize.x) / float(sceneSize.y)) * camera->viewMatrix();
+        g.gatherLights(r);
+
+        // ---- shadow pass: an orthographic box around the view, along the sun ----
+        g.shadowsOn = q.shadows && g.lights.sunShadows && glm::length(g.lights.sunColor) > 0;
+        g.ensureShadowMap(g.shadowsOn ? q.shadowResolution : 0);
+        g.shadowsOn = g.shadowsOn && g.shadowSize > 0;
+        if (g.shadowsOn) {
+            const float radius = q.shadowDistance * 0.5f;
+            Vec3 centre = g.cameraPos + camera->transform().forward() * radius;
+            // Snap the centre to whole texels so shadow edges do not crawl as the camera moves.
+            const Vec3 toSun = glm::normalize(g.lights.sunDir);
+            const Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+            Mat4 lightView = glm::lookAtLH(centre + toSun * radius * 4.0f, centre, up);
+            const float texel = 2 * radius / float(g.shadowSize);
+            Vec4 c = lightView * Vec4(centre, 1);
+            c.x = std::floor(c.x / texel) * texel;
+            c.y = std::floor(c.y / texel) * texel;
+            const Vec3 snapped = Vec3(glm::inverse(lightView) * c);
+            lightView = glm::lookAtLH(snapped + toSun * radius * 4.0f, snapped, up);
+            g.lightViewProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, radius * 8.0f) * lightView;
+
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+            glViewport(0, 0, g.shadowSize, g.shadowSize);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.0f);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            g.shadow.use();
+            g.shadow.set("uLightViewProj", g.lightViewProj);
+            g.shadow.set("uModel", Mat4(1));
+            for (auto& b : g.batches) {
+                if (!b.castShadows || (b.material && b.material->transparent())) continue;
+                glBindVertexArray(b.vao);
+                g.draw(GL_TRIANGLES, b.count, true);
+            }
+            for (MeshRenderer* m : r.list<MeshRenderer>()) {
+                if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled()) continue;
+                if (m->material && m->material->transparent()) continue;
+                g.shadow.set("uModel", m->transform().localToWorld());
+                glBindVertexArray(g.gpuMesh(m->mesh)->vao);
+                g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+
+    // ---- scene ----
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? g.sceneFbo : 0);
+    glViewport(0, 0, sceneSize.x, sceneSize.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    const Color clear = camera && camera->clearFlags == CameraClear::SolidColor ? camera->backgroundColor
+                                                                                 : Color{0, 0, 0, 1};
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        if (camera->clearFlags == CameraClear::Sky) {
+            glDepthMask(GL_FALSE);
+            g.sky.use();
+            g.sky.set("uInvViewProj", glm::inverse(g.viewProj));
+            g.sky.set("uSky", Vec3(camera->skyColor.vec()));
+            g.sky.set("uHorizon", Vec3(camera->horizonColor.vec()));
+            g.sky.set("uGround", Vec3(camera->groundColor.vec()));
+            glBindVertexArray(g.skyVao);
+            g.draw(GL_TRIANGLES, 3, false);
+            glDepthMask(GL_TRUE);
+        }
+
+        GlProgram& s = g.surface;
+        s.use();
+        s.set("uViewProj", g.viewProj);
+        s.set("uLightViewProj", g.lightViewProj);
+        s.set("uCameraPos", g.cameraPos);
+        const Vec3 fogColor = Vec3(camera->horizonColor.vec());
+        const Vec2 fog{camera->fogStart, camera->fogEnd};
+        s.set("uFogColor", fogColor);
+        s.set("uFog", fog);
+        s.set("uSkyAmbient", Vec3(camera->skyColor.vec()) * 0.45f);
+        s.set("uGroundAmbient", Vec3(camera->groundColor.vec()) * 0.35f);
+        s.set("uSunDir", glm::normalize(g.lights.sunDir));
+        s.set("uSunColor", g.lights.sunColor);
+        s.set("uShadowTexel", g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
+        s.set("uLightCount", g.lights.count);
+        glUniform4fv(s.location("uLightPos"), kMaxLights, &g.lights.pos[0].x);
+        glUniform4fv(s.location("uLightColor"), kMaxLights, &g.lights.color[0].x);
+        glUniform4fv(s.location("uLightDir"), kMaxLights, &g.lights.dir[0].x);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, g.shadowsOn ? g.shadowTex : 0);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+
+        // Opaque: batches, then the moving renderers.
+        struct Transparent {
+            float distance;
+            std::function<void()> draw;
+        };
+        std::vector<Transparent> late;
+        g.setModel(s, Mat4(1));
+        for (auto& b : g.batches) {
+            if (b.material && b.material->transparent()) {
+                Batch* bp = &b;
+                late.push_back({0, [&g, &s, bp] {
+                                    g.setModel(s, Mat4(1));
+                                    g.setMaterial(s, bp->material.get(), bp->receiveShadows);
+                                    glBindVertexArray(bp->vao);
+                                    g.draw(GL_TRIANGLES, bp->count, true);
+                                }});
+                continue;
+            }
+            g.setMaterial(s, b.material.get(), b.receiveShadows);
+            glBindVertexArray(b.vao);
+            g.draw(GL_TRIANGLES, b.count, true);
+        }
+        for (MeshRenderer* m : r.list<MeshRenderer>()) {
+            if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() || m->mesh->indices.empty()) continue;
+            if (m->material && m->material->transparent()) {
+                const float d = glm::length(m->transform().position() - g.cameraPos);
+                late.push_back({d, [&g, &s, m] {
+                                    g.setModel(s, m->transform().localToWorld());
+                                    g.setMaterial(s, m->material.get(), m->receiveShadows);
+                                    glBindVertexArray(g.gpuMesh(m->mesh)->vao);
+                                    g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+                                }});
+                continue;
+            }
+            g.setModel(s, m->transform().localToWorld());
+            g.setMaterial(s, m->material.get(), m->receiveShadows);
+            glBindVertexArray(g.gpuMesh(m->mesh)->vao);
+            g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+        }
+
+        // Transparent surfaces, sprites, trails and particles, farthest first.
+        const Mat4 view = camera->viewMatrix();
+        const Vec3 camRight = Vec3(view[0][0], view[1][0], view[2][0]);
+        const Vec3 camUp = Vec3(view[0][1], view[1][1], view[2][1]);
+        for (SpriteRenderer* sp : r.list<SpriteRenderer>()) {
+            if (!sp || !sp->isActiveAndEnabled()) continue;
+            const float d = glm::length(sp->transform().position() - g.cameraPos);
+            late.push_back({d, [&g, sp] {
+                                const Mat4& w = sp->transform().localToWorld();
+                                const Vec2 h = sp->size * 0.5f;
+                                const Vec4 c = sp->color.vec();
+                                auto corner = [&](float x, float y) { return Vec3(w * Vec4(x * h.x, y * h.y, 0, 1)); };
+                                std::vector<ColorVertex> v{{corner(-1, -1), {0, 0}, c}, {corner(1, -1), {1, 0}, c},
+                                                           {corner(1, 1), {1, 1}, c},   {corner(-1, -1), {0, 0}, c},
+                                                           {corner(1, 1), {1, 1}, c},   {corner(-1, 1), {0, 1}, c}};
+                                const Material* m = sp->material.get();
+                                g.setColorProgram(m, sp->texture().get(), false, m ? m->color : Color{});
+                                g.streamDraw(v, GL_TRIANGLES);
+                            }});
+        }
+        const double now = r.engine_.time().time;
+        for (TrailRenderer* t : r.list<TrailRenderer>()) {
+            if (!t || !t->isActiveAndEnabled() || t->pointCount() < 2) continue;
+            late.push_back({glm::length(t->points().back().position - g.cameraPos), [&g, t, now] {
+                                std::vector<ColorVertex> v;
+                                const auto& pts = t->points();
+                                for (size_t i = 1; i < pts.size(); ++i) {
+                                    const TrailPoint& a = pts[i - 1];
+                                    const TrailPoint& b = pts[i];
+                                    if (a.segment != b.segment) continue;
+                                    const Vec3 along = b.position - a.position;
+                                    if (glm::length(along) < 1e-5f) continue;
+                                    auto side = [&](const TrailPoint& p) {
+                                        const Vec3 n = t->alignment == TrailAlignment::Surface
+                                                           ? p.up
+                                                           : glm::normalize(g.cameraPos - p.position);
+                                        Vec3 s = glm::cross(n, along);
+                                        const float l = glm::length(s);
+                                        return l > 1e-6f ? s / l * (t->widthAt(p, now) * 0.5f) : Vec3(0);
+                                    };
+                                    // Lift skid marks a little off the road so they do not flicker in it.
+                                    const Vec3 lift = t->alignment == TrailAlignment::Surface ? a.up * 0.01f : Vec3(0);
+                                    const Vec3 sa = side(a), sb = side(b);
+                                    const Vec4 ca = t->colorAt(a, now).vec(), cb = t->colorAt(b, now).vec();
+                                    const ColorVertex a0{a.position - sa + lift, {0, 0}, ca}, a1{a.position + sa + lift, {1, 0}, ca};
+                                    const ColorVertex b0{b.position - sb + lift, {0, 1}, cb}, b1{b.position + sb + lift, {1, 1}, cb};
+                                    v.insert(v.end(), {a0, a1, b1, a0, b1, b0});
+                                }
+                                const Material* m = t->material.get();
+                                g.setColorProgram(m, m ? m->mainTexture.get() : nullptr, false, m ? m->color : Color{});
+                                g.streamDraw(v, GL_TRIANGLES);
+                            }});
+        }
+        for (ParticleSystem* p : r.list<ParticleSystem>()) {
+            if (!p || !p->isActiveAndEnabled() || p->particleCount() == 0) continue;
+            late.push_back({glm::length(p->transform().position() - g.cameraPos), [&g, p, camRight, camUp] {
+                                std::vector<std::pair<float, const Particle*>> order;
+                                order.reserve(p->particles().size());
+                                for (const Particle& q : p->particles())
+                                    order.emplace_back(glm::length(p->worldPosition(q) - g.cameraPos), &q);
+                                std::sort(order.begin(), order.end(),
+                                          [](auto& a, auto& b) { return a.first > b.first; });
+                                std::vector<ColorVertex> v;
+                                v.reserve(order.size() * 6);
+                                for (auto& [d, q] : order) {
+                                    const Vec3 c = p->worldPosition(*q);
+                                    const float h = p->sizeAt(*q) * 0.5f;
+                                    const Vec4 col = p->colorAt(*q).vec();
+                                    const Vec3 r0 = camRight * h, u0 = camUp * h;
+                                    const ColorVertex a{c - r0 - u0, {0, 0}, col}, b{c + r0 - u0, {1, 0}, col},
+                                        cc{c + r0 + u0, {1, 1}, col}, dd{c - r0 + u0, {0, 1}, col};
+                                    v.insert(v.end(), {a, b, cc, a, cc, dd});
+                                }
+                                const Material* m = p->material.get();
+                                static const Material kSoft = [] {
+                                    Material x;
+                                    x.shader = ShaderKind::Transparent;
+                                    return x;
+                                }();
+                                if (!m) m = &kSoft;
+                                g.setColorProgram(m, m->mainTexture.get(), !m->mainTexture, m->color);
+                                g.streamDraw(v, GL_TRIANGLES);
+                            }});
+        }
+        std::stable_sort(late.begin(), late.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        g.color.use();
+        g.color.set("uCameraPos", g.cameraPos);
+        g.color.set("uFogColor", fogColor);
+        g.color.set("uFog", fog);
+        for (auto& t : late) {
+            t.draw();
+            s.use();  // surface draws expect their program; colour draws set their own
+        }
+
+        // Developer lines over everything.
+        if (DebugDraw::enabled() && !DebugDraw::lines().empty()) {
+            std::vector<ColorVertex> v;
+            for (const DebugLine& l : DebugDraw::lines()) {
+                v.push_back({l.from, {0, 0}, l.color.vec()});
+                v.push_back({l.to, {0, 0}, l.color.vec()});
+            }
+            glDisable(GL_DEPTH_TEST);
+            g.setColorProgram(nullptr, nullptr, false, Color{});
+            g.color.set("uFog", Vec2(0));
+            g.streamDraw(v, GL_LINES);
+        }
+    }
+
+    if (offscreen) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
+                          sceneSize == window ? GL_NEAREST : GL_LINEAR);
+    }
+
+    // The overlay state promised in renderer.h.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, window.x, window.y);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    for (auto& [id, pass] : overlays) pass(window.x, window.y);
+}
+
+bool GlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    const glm::ivec2 size = drawableSize();
+    width = size.x;
+    height = size.y;
+    std::vector<uint8_t> raw(size_t(width) * size_t(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // GL reads from the bottom row; pictures start at the top.
+    rgba.resize(raw.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) std::copy_n(&raw[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+void GlRenderer::present() { SDL_GL_SwapWindow(window_->window); }
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#include "platform/render/mesh_assets.h"
+
+#include <map>
+
+#include "platform/data/reflect.h"
+#include "platform/data/resources.h"
+
+namespace eng {
+namespace {
+
+std::map<std::string, MeshAssets::Builder>& builders() {
+    static std::map<std::string, MeshAssets::Builder> b;
+    return b;
+}
+
+struct CacheEntry {
+    std::weak_ptr<const MeshData> mesh;
+    Json spec;
+};
+// Keyed by the spec's canonical text, so the same piece placed many times is one mesh.
+std::map<std::string, CacheEntry>& cache() {
+    static std::map<std::string, CacheEntry> c;
+    return c;
+}
+std::map<const MeshData*, Json>& specs() {
+    static std::map<const MeshData*, Json> s;
+    return s;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    AssetTypes::add(typeid(MeshData),
+                    {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
+                         std::string file = path;
+                         if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
+                         auto doc = Resources::json(file);
+                         if (!doc.ok()) {
+                             ctx.error("mesh \"" + path + "\": " + doc.error());
+                             return nullptr;
+                         }
+                         return std::const_pointer_cast<MeshData>(MeshAssets::build(*doc.value(), ctx));
+                     },
+                     [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> {
+                         return std::const_pointer_cast<MeshData>(MeshAssets::build(v, ctx));
+                     },
+                     [](const void* p) { return MeshAssets::specOf(static_cast<const MeshData*>(p)); }});
+    return true;
+}();
+
+}  // namespace
+
+void MeshAssets::addBuilder(const std::string& kind, Builder builder) { builders()[kind] = std::move(builder); }
+bool MeshAssets::hasBuilder(const std::string& kind) { return builders().count(kind) != 0; }
+
+std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext& ctx) {
+    if (!spec.is_object() || !spec.contains("kind") || !spec["kind"].is_string()) {
+        ctx.error("a mesh needs \"kind\": one of the mesh builders (box, cylinder, road, ...)");
+        return nullptr;
+    }
+    const std::string key = spec.dump();
+    auto& entry = cache()[key];
+    if (auto hit = entry.mesh.lock()) return hit;
+    const std::string kind = spec["kind"].get<std::string>();
+    auto it = builders().find(kind);
+    if (it == builders().end()) {
+        ctx.error("no mesh builder \"" + kind + "\"");
+        return nullptr;
+    }
+    std::shared_ptr<MeshData> built = it->second(spec, ctx);
+    if (!built) return nullptr;
+    if (built->name.empty()) built->name = kind;
+    built->computeBounds();
+    const MeshData* raw = built.get();
+    specs()[raw] = spec;
+    // The deleter forgets the spec with the mesh, so a later mesh at the same address
+    // does not inherit it.
+    std::shared_ptr<const MeshData> shared(built.get(), [keep = built](const MeshData* m) mutable {
+        specs().erase(m);
+        keep.reset();
+    });
+    entry.mesh = shared;
+    entry.spec = spec;
+    return shared;
+}
+
+Json MeshAssets::specOf(const MeshData* mesh) {
+    auto it = specs().find(mesh);
+    return it == specs().end() ? Json() : it->second;
+}
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+#include "platform/render/quality.h"
+
+#include <array>
+
+#include "platform/core/log.h"
+
+namespace eng {
+namespace {
+
+// Low levels buy speed on slow machines by dropping shadows first, then resolution;
+// particle density only drops below "Medium" so effects read the same on most machines.
+const std::array<QualityLevel, 7> kLevels{{
+    {"Lowest", false, 0, 0, 0, 0.5f, 0.25f},
+    {"Very Low", false, 0, 0, 0, 0.7f, 0.35f},
+    {"Low", true, 512, 30, 0, 0.85f, 0.5f},
+    {"Medium", true, 1024, 50, 0, 1.0f, 1.0f},
+    {"High", true, 2048, 80, 2, 1.0f, 1.0f},
+    {"Very High", true, 2048, 120, 4, 1.0f, 1.0f},
+    {"Highest", true, 4096, 150, 8, 1.0f, 1.0f},
+}};
+
+int gCurrent = Quality::kDefault;
+uint32_t gVersion = 0;
+
+}  // namespace
+
+const std::vector<std::string>& Quality::names() {
+    static const std::vector<std::string> n = [] {
+        std::vector<std::string> v;
+        for (auto& l : kLevels) v.push_back(l.name);
+        return v;
+    }();
+    return n;
+}
+
+int Quality::count() { return int(kLevels.size()); }
+int Quality::current() { return gCurrent; }
+
+bool Quality::apply(int index) {
+    if (index < 0 || index >= count()) {
+        log::warn("quality level {} does not exist (0..{}); keeping \"{}\"", index, count() - 1,
+                  kLevels[size_t(gCurrent)].name);
+        return false;
+    }
+    gCurrent = index;
+    ++gVersion;
+    return true;
+}
+
+const QualityLevel& Quality::settings() { return kLevels[size_t(gCurrent)]; }
+const QualityLevel& Quality::settings(int index) {
+    return kLevels[size_t(index < 0 ? 0 : (index >= count() ? count() - 1 : index))];
+}
+uint32_t Quality::version() { return gVersion; }
+
+}  // namespace eng

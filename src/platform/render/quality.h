@@ -1,0 +1,40 @@
+#pragma once
+// Graphics quality levels: seven named levels, index 0 ("Lowest") to 6 ("Highest"). Each
+// sets the shadow-map resolution and distance, anti-aliasing samples, render scale and
+// particle density. Applying a level takes effect from the next drawn frame; particle
+// density changes emission at once (headless too, so particle counts match a window).
+// Process-wide; the render facility applies --quality (default "Medium") when an engine is
+// built. Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct QualityLevel {
+    std::string name;
+    bool shadows = true;
+    int shadowResolution = 1024;  ///< texels along one side of the shadow map
+    float shadowDistance = 50;    ///< metres from the camera that cast and receive shadows
+    int antiAliasing = 0;         ///< multisample count; 0 = off
+    float renderScale = 1;        ///< scene resolution relative to the window's pixels
+    float particleDensity = 1;    ///< multiplies emission rates and burst counts
+};
+
+class Quality {
+public:
+    static constexpr int kDefault = 3;  ///< "Medium"
+    /// "Lowest", "Very Low", "Low", "Medium", "High", "Very High", "Highest".
+    static const std::vector<std::string>& names();
+    static int count();
+    static int current();
+    /// Applies a level by index; an index outside 0..count()-1 logs a warning, changes
+    /// nothing and returns false.
+    static bool apply(int index);
+    static const QualityLevel& settings();
+    static const QualityLevel& settings(int index);
+    /// Increments on every apply, so the renderer knows when to rebuild its targets.
+    static uint32_t version();
+};
+
+}  // namespace eng

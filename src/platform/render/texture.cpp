@@ -1,0 +1,155 @@
+#include "platform/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/log.h"
+#include "platform/data/reflect.h"
+#include "platform/data/resources.h"
+
+// The decoder is compiled into this unit with internal linkage, so another unit that
+// links stb_image its own way cannot clash with it.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace eng {
+namespace {
+
+uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+
+std::map<std::string, Texture::Generator>& generators() {
+    static std::map<std::string, Texture::Generator> g;
+    return g;
+}
+
+// Files are shared by path: every field naming one picture gets the same texture.
+std::map<std::string, std::weak_ptr<Texture>>& fileCache() {
+    static std::map<std::string, std::weak_ptr<Texture>> c;
+    return c;
+}
+
+std::shared_ptr<void> textureFromPath(const std::string& path, ReadContext& ctx) {
+    if (auto hit = fileCache()[path].lock()) return hit;
+    std::optional<std::filesystem::path> file;
+    if (Resources::isSafeRelative(path)) {
+        file = Resources::resolve(path);
+        if (!file || !std::filesystem::is_regular_file(*file)) file = Resources::resolve(path + ".png");
+        if (!file || !std::filesystem::is_regular_file(*file)) file = Resources::resourceFile(path, ".png");
+    }
+    if (!file || !std::filesystem::is_regular_file(*file)) {
+        ctx.error("no picture \"" + path + "\" under the assets folder");
+        return nullptr;
+    }
+    auto t = Texture::fromFile(*file);
+    if (!t.ok()) {
+        ctx.error(t.error());
+        return nullptr;
+    }
+    t.value()->name = path;
+    fileCache()[path] = t.value();
+    return t.value();
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    AssetTypes::add(typeid(Texture),
+                    {textureFromPath,
+                     [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> { return Texture::generate(v, ctx); },
+                     [](const void* p) -> Json {
+                         const auto* t = static_cast<const Texture*>(p);
+                         if (!t->spec.is_null()) return t->spec;
+                         return t->name.empty() ? Json() : Json(t->name);
+                     }});
+    return true;
+}();
+
+}  // namespace
+
+Texture::Texture(int width, int height, Color fill)
+    : width_(std::clamp(width, 1, kMaxSide)), height_(std::clamp(height, 1, kMaxSide)) {
+    pixels_.resize(size_t(width_) * size_t(height_) * 4);
+    const uint8_t px[4] = {toByte(fill.r), toByte(fill.g), toByte(fill.b), toByte(fill.a)};
+    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, pixels_.begin() + long(i));
+}
+
+Texture::~Texture() {
+    if (glName != 0 && glReleaser()) glReleaser()(glName);
+}
+
+std::function<void(uint32_t)>& Texture::glReleaser() {
+    static std::function<void(uint32_t)> f;
+    return f;
+}
+
+Result<std::shared_ptr<Texture>> Texture::fromEncoded(const void* bytes, size_t size, const std::string& sourceName) {
+    using R = Result<std::shared_ptr<Texture>>;
+    if (!bytes || size == 0) return R::failure(sourceName + ": empty picture");
+    if (size > size_t(1) << 30) return R::failure(sourceName + ": picture file too large");
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n))
+        return R::failure(sourceName + ": not a picture (" + stbi_failure_reason() + ")");
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        return R::failure(sourceName + ": picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                          " pixels is outside 1.." + std::to_string(kMaxSide));
+    stbi_uc* data = stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n, 4);
+    if (!data) return R::failure(sourceName + ": cannot decode picture (" + stbi_failure_reason() + ")");
+    auto t = std::make_shared<Texture>(w, h);
+    std::copy(data, data + size_t(w) * size_t(h) * 4, t->pixels_.begin());
+    stbi_image_free(data);
+    t->name = sourceName;
+    return t;
+}
+
+Result<std::shared_ptr<Texture>> Texture::fromFile(const std::filesystem::path& file) {
+    auto text = readTextFile(file);
+    if (!text.ok()) return Result<std::shared_ptr<Texture>>::failure(text.error());
+    return fromEncoded(text.value().data(), text.value().size(), file.string());
+}
+
+Color Texture::pixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture::setPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+    p[0] = toByte(c.r);
+    p[1] = toByte(c.g);
+    p[2] = toByte(c.b);
+    p[3] = toByte(c.a);
+}
+
+void Texture::addGenerator(const std::string& kind, Generator generator) { generators()[kind] = std::move(generator); }
+
+std::shared_ptr<Texture> Texture::generate(const Json& spec, ReadContext& ctx) {
+    if (!spec.is_object() || !spec.contains("procedural") || !spec["procedural"].is_string()) {
+        ctx.error("a texture object needs \"procedural\": kind");
+        return nullptr;
+    }
+    const std::string kind = spec["procedural"].get<std::string>();
+    auto it = generators().find(kind);
+    if (it == generators().end()) {
+        ctx.error("no procedural texture \"" + kind + "\"");
+        return nullptr;
+    }
+    auto t = it->second(spec, ctx);
+    if (t && t->name.empty()) t->name = kind;
+    if (t) t->spec = spec;
+    return t;
+}
+
+}  // namespace eng

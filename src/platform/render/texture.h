@@ -1,0 +1,81 @@
+#pragma once
+// A picture: width × height RGBA8 pixels kept on the CPU, rows from the top of the
+// picture down (as PNG files store them). The renderer uploads it lazily the first time it
+// is drawn with a GL context, and again after markChanged(); headless engines never upload.
+// Texture coordinates put (0, 0) at the bottom-left of the picture. Main thread only.
+//
+// Scene fields hold textures as std::shared_ptr<Texture>: a string is a PNG under the
+// assets folder ("textures/Logo.png"; the ".png" may be left out; a resource path such as
+// "LevelsImages/Level 3" is looked up under Resources/ too), an object is a procedural
+// texture {"procedural": "asphalt", "size": 256, ...} made by a generator that content
+// registers. A malformed file is an error that names it; nothing crashes.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/result.h"
+#include "platform/data/json.h"
+
+namespace eng {
+
+class ReadContext;
+
+enum class TextureFilter { Linear, Nearest };
+enum class TextureWrap { Repeat, Clamp };
+
+class Texture {
+public:
+    /// The largest side accepted from a file or a generator.
+    static constexpr int kMaxSide = 8192;
+
+    /// A picture filled with one colour. Sides are clamped to 1..kMaxSide.
+    Texture(int width, int height, Color fill = {1, 1, 1, 1});
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// Decodes PNG (or any format stb_image reads) bytes; the error says why it failed.
+    static Result<std::shared_ptr<Texture>> fromEncoded(const void* bytes, size_t size, const std::string& sourceName);
+    static Result<std::shared_ptr<Texture>> fromFile(const std::filesystem::path& file);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    std::string name;
+    /// The procedural spec it was made from (written back to scene files), or null.
+    Json spec;
+    TextureFilter filter = TextureFilter::Linear;
+    TextureWrap wrap = TextureWrap::Repeat;
+    bool mipmaps = true;
+
+    /// RGBA8, row 0 at the top, width*height*4 bytes. Call markChanged() after editing.
+    std::vector<uint8_t>& pixels() { return pixels_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    /// x from the left, y from the top.
+    Color pixel(int x, int y) const;
+    void setPixel(int x, int y, const Color& c);
+    void markChanged() { ++version_; }
+    uint32_t version() const { return version_; }
+
+    /// Procedural textures by kind ("asphalt", "kerb", ...), filled by content builders.
+    using Generator = std::function<std::shared_ptr<Texture>(const Json& spec, ReadContext& ctx)>;
+    static void addGenerator(const std::string& kind, Generator generator);
+    /// Builds a texture from {"procedural": kind, ...}; null with an error on ctx otherwise.
+    static std::shared_ptr<Texture> generate(const Json& spec, ReadContext& ctx);
+
+    // ---- renderer side ----
+    uint32_t glName = 0;          ///< GL texture name, 0 until uploaded
+    uint32_t uploadedVersion = 0;  ///< version() at the last upload
+    /// Set by the GL renderer while its context lives: frees a GL texture of a dying texture.
+    static std::function<void(uint32_t)>& glReleaser();
+
+private:
+    int width_, height_;
+    std::vector<uint8_t> pixels_;
+    uint32_t version_ = 1;
+};
+
+}  // namespace eng

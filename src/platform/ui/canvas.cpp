@@ -1,0 +1,71 @@
+#include "platform/ui/canvas.h"
+
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/data/reflect.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+
+namespace eng {
+
+REFLECT_FIELDS(Canvas, referenceResolution, matchWidthOrHeight, sortingOrder)
+
+float Canvas::scaleFor(Vec2 screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    // Blending the logarithms keeps a screen twice as wide and half as high at scale 1
+    // with m = 0.5, which a plain average of the ratios would not.
+    const float m = clamp01(matchWidthOrHeight);
+    const float lw = std::log2(screen.x / referenceResolution.x);
+    const float lh = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(lerp(lw, lh, m));
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (t->gameObject().getComponent<Canvas>()) return false;
+    return true;
+}
+
+RectTransform& Canvas::rectTransform() const {
+    RectTransform* rt = gameObject().getComponent<RectTransform>();
+    if (!rt) rt = &gameObject().addComponent<RectTransform>();
+    return *rt;
+}
+
+void Canvas::fitScreen(Vec2 screen) {
+    scaleFactor_ = scaleFor(screen);
+    RectTransform& rt = rectTransform();
+    rt.anchorMin = rt.anchorMax = Vec2(0.5f);
+    rt.pivot = Vec2(0.5f);
+    rt.anchoredPosition = Vec2(0);
+    rt.sizeDelta = screen / scaleFactor_;
+    // The canvas's own rectangle is the screen in canvas units, centred on its origin;
+    // the transform maps that origin to the screen centre, so children's world positions
+    // are screen pixels.
+    rt.computeFrom(Rect{-rt.sizeDelta * 0.5f, rt.sizeDelta * 0.5f});
+    Transform& t = transform();
+    const Vec3 p{screen.x * 0.5f, screen.y * 0.5f, 0};
+    if (t.parent()) {
+        if (t.position() != p) t.setPosition(p);
+    } else if (t.localPosition() != p) {
+        t.setLocalPosition(p);
+    }
+    const Vec3 s{scaleFactor_, scaleFactor_, 1};
+    if (t.localScale() != s) t.setLocalScale(s);
+}
+
+void Canvas::onCreate() {
+    rectTransform();
+}
+
+void Canvas::onEnable() {
+    if (UiSystem* ui = UiSystem::of(engine())) ui->addCanvas(*this);
+}
+
+void Canvas::onDisable() {
+    if (UiSystem* ui = UiSystem::of(engine())) ui->removeCanvas(*this);
+}
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#include "platform/ui/layout_group.h"
+
+#include "platform/core/game_object.h"
+#include "platform/ui/layout_element.h"
+#include "platform/ui/rect_transform.h"
+
+namespace eng {
+
+REFLECT_FIELDS(LayoutGroup, padding, childAlignment)
+
+RectTransform& LayoutGroup::rectTransform() const {
+    RectTransform* rt = gameObject().getComponent<RectTransform>();
+    if (!rt) rt = &gameObject().addComponent<RectTransform>();
+    return *rt;
+}
+
+void LayoutGroup::calculateLayoutInputHorizontal() {
+    rectChildren_.clear();
+    for (Transform* c : transform().children()) {
+        GameObject& g = c->gameObject();
+        if (!g.activeInHierarchy() || g.isBeingDestroyed()) continue;
+        RectTransform* rt = g.getComponent<RectTransform>();
+        if (!rt) continue;
+        if (LayoutElement* le = g.getComponent<LayoutElement>();
+            le && le->enabled() && le->ignoreLayout)
+            continue;
+        rectChildren_.push_back(rt);
+    }
+}
+
+void LayoutGroup::setChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
+    // Anchored to the left edge (x) or the top edge (y); y runs down from the top.
+    child.anchorMin[axis] = child.anchorMax[axis] = axis == 0 ? 0.0f : 1.0f;
+    child.sizeDelta[axis] = size;
+    if (axis == 0)
+        child.anchoredPosition.x = pos + size * child.pivot.x;
+    else
+        child.anchoredPosition.y = -pos - size * (1 - child.pivot.y);
+}
+
+void LayoutGroup::setChildAlongAxis(RectTransform& child, int axis, float pos) {
+    setChildAlongAxis(child, axis, pos, child.rect().size()[axis]);
+}
+
+float LayoutGroup::alignmentOnAxis(int axis) const {
+    const int a = int(childAlignment);
+    return axis == 0 ? float(a % 3) * 0.5f : float(a / 3) * 0.5f;
+}
+
+float LayoutGroup::startOffset(int axis, float required) const {
+    const Vec2 size = rectTransform().rect().size();
+    const float inner =
+        size[axis] - (axis == 0 ? padding.left + padding.right : padding.top + padding.bottom);
+    const float before = axis == 0 ? padding.left : padding.top;
+    return before + (inner - required) * alignmentOnAxis(axis);
+}
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+#pragma once
+// RectTransform: the rectangle of a user-interface element inside its parent's
+// rectangle. Anchors (0..1 of the parent rectangle) say which part of the parent the
+// element follows; the pivot (0..1 of the element) is the point it is placed and scaled
+// about; the anchored position is the pivot's offset from the anchor reference point; the
+// size delta is the size beyond the anchors' span (the size itself when both anchors are
+// equal). Units are canvas units (reference pixels); the Canvas scales them to the screen.
+//
+// The UI layout pass (UiSystem::layout, in phase 6 and before pointer events) computes
+// rect() and writes the object's Transform local position, so transform().position() of
+// an element of a screen-overlay canvas is its pivot in screen pixels. The Transform's
+// local scale and z rotation (tweens, the steering wheel) scale and turn the drawn and
+// hit-tested rectangle. Main thread only.
+#include <array>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace eng {
+
+class Canvas;
+
+/// An axis-aligned rectangle; y up.
+struct Rect {
+    Vec2 min{0};
+    Vec2 max{0};
+    float width() const { return max.x - min.x; }
+    float height() const { return max.y - min.y; }
+    Vec2 size() const { return max - min; }
+    Vec2 center() const { return (min + max) * 0.5f; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+    static Rect fromPositionSize(Vec2 position, Vec2 size) { return {position, position + size}; }
+    bool operator==(const Rect&) const = default;
+};
+
+class RectTransform final : public Component {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};  ///< canvas units
+    Vec2 sizeDelta{100, 100};     ///< canvas units
+
+    /// The rectangle relative to the pivot, in this element's local canvas units, as of the
+    /// last layout pass (or computeFrom).
+    const Rect& rect() const { return rect_; }
+    Vec2 size() const { return rect_.size(); }
+
+    /// Lower-left corner minus the lower-left anchor point, and upper-right likewise.
+    Vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
+    Vec2 offsetMax() const { return anchoredPosition + sizeDelta * (Vec2(1) - pivot); }
+    void setOffsetMin(Vec2 v);
+    void setOffsetMax(Vec2 v);
+    /// Sets the size along an axis (0 x, 1 y) keeping the anchors.
+    void setSizeWithCurrentAnchors(int axis, float size);
+
+    /// Computes rect() from the parent's rectangle (in the parent's local units) and
+    /// writes the Transform's local x, y (z is kept).
+    void computeFrom(const Rect& parentRect);
+
+    /// The four corners in screen pixels (bottom-left, top-left, top-right, bottom-right).
+    std::array<Vec2, 4> screenCorners() const;
+    /// Bounding box of screenCorners().
+    Rect screenRect() const;
+    /// A screen point in this element's local units (relative to the pivot).
+    Vec2 screenToLocal(Vec2 screenPx) const;
+    bool containsScreenPoint(Vec2 screenPx) const;
+
+    /// The root canvas this element belongs to, or null.
+    Canvas* canvas() const;
+
+  private:
+    Rect rect_{{-50, -50}, {50, 50}};
+};
+
+}  // namespace eng

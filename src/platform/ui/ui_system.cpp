@@ -1,0 +1,269 @@
+#include "platform/ui/ui_system.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/app/facility.h"
+#include "platform/app/sdl_events.h"
+#include "platform/core/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/selectable.h"
+
+FD_OPTION("--safe-area", "X,Y,W,H",
+          "emulate a phone's safe area: x, y, width, height in pixels from the bottom left")
+
+namespace eng {
+
+UiSystem* UiSystem::current() {
+    Engine* e = Engine::current();
+    return e ? of(*e) : nullptr;
+}
+
+void UiSystem::setScreenSize(Vec2 px) {
+    if (px.x >= 1 && px.y >= 1) screen_ = px;
+}
+
+Rect UiSystem::safeArea() const {
+    if (safeArea_) return *safeArea_;
+    return {{0, 0}, screen_};
+}
+
+void UiSystem::setCursorVisible(bool visible) {
+    cursorVisible_ = visible;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void UiSystem::addCanvas(Canvas& c) {
+    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end())
+        canvases_.push_back(&c);
+}
+void UiSystem::removeCanvas(Canvas& c) {
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
+}
+void UiSystem::addSelectable(Selectable& s) {
+    if (std::find(selectables_.begin(), selectables_.end(), &s) == selectables_.end())
+        selectables_.push_back(&s);
+}
+void UiSystem::removeSelectable(Selectable& s) {
+    selectables_.erase(std::remove(selectables_.begin(), selectables_.end(), &s),
+                       selectables_.end());
+}
+
+void UiSystem::visit(GameObject& object, float alpha, float scale) {
+    // This object's rectangle is set; its layout group places the children before their
+    // rectangles are computed from it.
+    bool ignoreParents = false;
+    float own = 1;
+    for (CanvasGroup* g : object.getComponents<CanvasGroup>())
+        if (g->enabled()) {
+            own *= clamp01(g->alpha);
+            ignoreParents = ignoreParents || g->ignoreParentGroups;
+        }
+    alpha = ignoreParents ? own : alpha * own;
+    for (LayoutGroup* lg : object.getComponents<LayoutGroup>()) {
+        if (!lg->enabled()) continue;
+        lg->calculateLayoutInputHorizontal();
+        lg->calculateLayoutInputVertical();
+        lg->setLayoutHorizontal();
+        lg->setLayoutVertical();
+    }
+    for (Graphic* g : object.getComponents<Graphic>())
+        if (g->enabled()) drawOrder_.push_back({g, alpha, scale});
+    const Rect& r = object.getComponent<RectTransform>()->rect();
+    for (Transform* c : object.transform().children()) {
+        GameObject& child = c->gameObject();
+        if (!child.activeSelf() || child.isBeingDestroyed()) continue;
+        RectTransform* rt = child.getComponent<RectTransform>();
+        if (!rt) continue;  // not part of the interface
+        rt->computeFrom(r);
+        visit(child, alpha, scale);
+    }
+}
+
+void UiSystem::layout() {
+    drawOrder_.clear();
+    std::vector<Canvas*> order;
+    for (Canvas* c : canvases_)
+        if (c->isActiveAndEnabled() && !c->isBeingDestroyed() && c->isRootCanvas())
+            order.push_back(c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : order) {
+        c->fitScreen(screen_);
+        visit(c->gameObject(), 1, c->scaleFactor());
+    }
+    // Interactable flags may have changed in code this frame.
+    for (Selectable* s : selectables_)
+        s->refreshTint();
+}
+
+const UiDrawList& UiSystem::buildDrawList() {
+    layout();
+    drawList_.clear();
+    for (const DrawItem& d : drawOrder_)
+        d.graphic->populate(drawList_, {d.canvasScale, d.alpha});
+    return drawList_;
+}
+
+void UiSystem::beginFrame(Engine&) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_Window* w = SDL_GL_GetCurrentWindow()) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(w, &dw, &dh);
+            setScreenSize({float(dw), float(dh)});
+        }
+    }
+    events_.process();
+}
+
+void UiSystem::render(Engine&) {
+    if (drawer_)
+        drawer_(buildDrawList());
+    else
+        layout();
+}
+
+void UiSystem::sceneUnloading(Engine&) {
+    // The scene's objects go now; keep nothing that points at them.
+    drawOrder_.clear();
+    drawList_.clear();
+    events_.setFocused(nullptr);
+}
+
+std::optional<Rect> parseSafeArea(std::string_view text) {
+    float v[4];
+    size_t pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', pos) : text.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view part = text.substr(pos, end - pos);
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v[i]);
+        if (ec != std::errc() || p != part.data() + part.size() || part.empty())
+            return std::nullopt;
+        pos = end + 1;
+    }
+    if (v[2] <= 0 || v[3] <= 0 || v[0] < 0 || v[1] < 0) return std::nullopt;
+    return Rect::fromPositionSize({v[0], v[1]}, {v[2], v[3]});
+}
+
+namespace {
+
+// Window coordinates (points, y down) to drawable pixels (y up).
+Vec2 toPixels(uint32_t windowId, float x, float y, bool normalised) {
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w) w = SDL_GL_GetCurrentWindow();
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    if (w) {
+        SDL_GetWindowSize(w, &ww, &wh);
+        SDL_GL_GetDrawableSize(w, &dw, &dh);
+    }
+    if (normalised) return {x * float(dw), (1 - y) * float(dh)};
+    const float sx = ww > 0 ? float(dw) / float(ww) : 1, sy = wh > 0 ? float(dh) / float(wh) : 1;
+    return {x * sx, float(dh) - y * sy};
+}
+
+int mousePointer(uint8_t button) {
+    return button == SDL_BUTTON_RIGHT    ? kMouseRight
+           : button == SDL_BUTTON_MIDDLE ? kMouseMiddle
+                                         : kMouseLeft;
+}
+
+void feedSdl(UiSystem& ui, const SDL_Event& e) {
+    EventSystem& ev = ui.events();
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // fingers come as fingers
+            ev.mouseMove(toPixels(e.motion.windowID, float(e.motion.x), float(e.motion.y), false));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
+            const Vec2 p = toPixels(e.button.windowID, float(e.button.x), float(e.button.y), false);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                ev.pointerDown(mousePointer(e.button.button), p);
+            else
+                ev.pointerUp(mousePointer(e.button.button), p);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;  // the mouse comes as the mouse
+            // Finger ids are only unique per device and may be large: fold them into
+            // non-negative pointer ids.
+            const int id = int(
+                (uint64_t(e.tfinger.fingerId) ^ (uint64_t(e.tfinger.touchId) << 16)) & 0x3fffffff);
+            const Vec2 p = toPixels(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
+            if (e.type == SDL_FINGERDOWN)
+                ev.pointerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                ev.pointerMove(id, p);
+            else
+                ev.pointerUp(id, p);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            ev.textInput(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE:
+                    ev.editKey(EditKey::Backspace);
+                    break;
+                case SDLK_DELETE:
+                    ev.editKey(EditKey::Delete);
+                    break;
+                case SDLK_LEFT:
+                    ev.editKey(EditKey::Left);
+                    break;
+                case SDLK_RIGHT:
+                    ev.editKey(EditKey::Right);
+                    break;
+                case SDLK_HOME:
+                    ev.editKey(EditKey::Home);
+                    break;
+                case SDLK_END:
+                    ev.editKey(EditKey::End);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    ev.editKey(EditKey::Return);
+                    break;
+                case SDLK_ESCAPE:
+                    ev.editKey(EditKey::Escape);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+}  // namespace eng
+
+FD_FACILITY("ui", 200, [](eng::Engine& e, const eng::Options& opt) {
+    auto& ui = e.addSystem(std::make_unique<eng::UiSystem>(e));
+    if (opt.has("--safe-area")) {
+        auto area = eng::parseSafeArea(opt.get("--safe-area"));
+        if (!area) {
+            eng::log::error(
+                "--safe-area takes x,y,width,height in pixels (width and height above 0), not "
+                "\"{}\"",
+                opt.get("--safe-area"));
+            return false;
+        }
+        ui.setSafeArea(area);
+    }
+    if (auto* hub = eng::SdlEventHub::of(e))
+        hub->subscribe([&ui](const SDL_Event& ev) { eng::feedSdl(ui, ev); });
+    return true;
+})

@@ -1,0 +1,107 @@
+#pragma once
+// Rigidbody: makes its object (and the colliders on it and below it, up to the next
+// Rigidbody) one moving body of the physics world. Units: kg, metres, seconds, m/s, rad/s,
+// newtons. The body's pose is written to the object's Transform after every physics step;
+// moving the Transform from code teleports the body. A kinematic body follows its
+// Transform (and pushes dynamic bodies) instead. The public fields may be changed at any
+// time; they take effect at the next physics step. Main thread only.
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+class btRigidBody;
+class btCompoundShape;
+class btCollisionShape;
+
+namespace eng {
+
+class Collider;
+class PhysicsWorld;
+class WheelCollider;
+class WheelSolver;
+
+enum class ForceMode {
+    Force,           ///< newtons, over the step
+    Acceleration,    ///< m/s², over the step, whatever the mass
+    Impulse,         ///< N·s, at once
+    VelocityChange,  ///< m/s, at once, whatever the mass
+};
+
+class Rigidbody : public Component {
+public:
+    float mass = 1.0f;
+    /// Linear drag, 1/s: velocity shrinks by 1 / (1 + drag·dt) per step.
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    /// Keeps the body from turning (forces and contacts only move it).
+    bool freezeRotation = false;
+    /// Centre of mass in the object's rotated frame (metres from its origin, scale not
+    /// applied). Changing it keeps the object where it is.
+    Vec3 centerOfMass{0};
+
+    ~Rigidbody() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    Vec3 velocity() const;
+    void setVelocity(const Vec3& v);
+    /// Radians per second about the world axes.
+    Vec3 angularVelocity() const;
+    void setAngularVelocity(const Vec3& w);
+    /// World position of the centre of mass.
+    Vec3 worldCenterOfMass() const;
+    /// Velocity of the body at a world point.
+    Vec3 pointVelocity(const Vec3& worldPoint) const;
+
+    void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    void addRelativeForce(const Vec3& localForce, ForceMode mode = ForceMode::Force);
+    /// Torque about the centre of mass, N·m (Impulse: N·m·s; the other modes alike).
+    void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+
+    bool isSleeping() const;
+    void sleep();
+    void wakeUp();
+
+    /// Moves a kinematic body to a pose at the next step (it pushes what is in the way).
+    void movePosition(const Vec3& p);
+    void moveRotation(const Quat& q);
+
+    /// The wheels on this body (WheelCollider components whose nearest body is this one).
+    const std::vector<WheelCollider*>& wheels() const { return wheels_; }
+
+private:
+    friend class PhysicsWorld;
+    friend class WheelSolver;
+    void applyPending();
+
+    PhysicsWorld* world_ = nullptr;
+    std::unique_ptr<btRigidBody> body_;
+    std::unique_ptr<btCompoundShape> compound_;
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes_;
+    std::vector<Collider*> children_;  // compound child i is children_[i]
+    std::vector<WheelCollider*> wheels_;
+    std::unique_ptr<WheelSolver> solver_;
+    Rigidbody* root_ = this;  // outermost body of the hierarchy (no contacts within it)
+    bool registered_ = false;
+    bool structureDirty_ = true;
+    uint32_t writtenVersion_ = ~0u;  // Transform version after our last write
+    // Values last given to Bullet, to notice field changes.
+    float appliedMass_ = -1;
+    bool appliedKinematic_ = false, appliedGravity_ = true, appliedFreeze_ = false;
+    Vec3 appliedCom_{0};
+    // Kinematic target pose and the previous one (velocities for pushing).
+    bool hasPrevPose_ = false;
+    Vec3 prevPos_{0};
+    Quat prevRot_{1, 0, 0, 0};
+    // Before the body exists.
+    Vec3 pendingVelocity_{0}, pendingAngular_{0};
+    Vec3 pendingForce_{0}, pendingTorque_{0};
+    bool pendingSleep_ = false;
+};
+
+}  // namespace eng

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/text.h"
+#include "vehicle/car_input.h"
 #include "vehicle/car_system.h"
 #include "vehicle/steering_wheel.h"
 
@@ -28,7 +29,9 @@ void TouchInput::onCreate() {
 
 void TouchInput::onFrame() {
     CarSystem* car = carSystem.get();
-    if (!car) return;
+    // On a keyboard platform the steering comes from the "Horizontal" axis alone; the
+    // touch layouts would only overwrite it.
+    if (!car || !car->carInput || car->carInput->inputType != CarInput::InputType::Touch) return;
     if (Touchlayout == kTiltLayout) {
         // Not clamped: a strong tilt with a high sensitivity steers beyond full lock input.
         car->Horizontal = eng::Input::acceleration().x * (Senstivity + 1);

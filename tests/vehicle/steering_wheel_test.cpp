@@ -45,9 +45,7 @@ class SteeringWheelTest : public CarFixture {
         events().pointerUp(0, p);
         stepFrames(1);
     }
-    float pictureZ() {
-        return find("Canvas/Wheel")->transform().localEulerAngles().z;
-    }
+    float pictureZ() { return find("Canvas/Wheel")->transform().localEulerAngles().z; }
     game::SteeringWheel* wheelComp = nullptr;
 };
 
@@ -68,7 +66,7 @@ TEST_F(SteeringWheelTest, TurningFollowsTheFingerAndClampsAtTheLimit) {
     EXPECT_FLOAT_EQ(wheelComp->GetClampedValue(), 0.45f);
     EXPECT_FLOAT_EQ(car().Horizontal, 0.45f);  // the wheel layout steers the car
     EXPECT_NEAR(pictureZ(), 360 - 90, 1e-3f);  // turned clockwise on screen
-    drag({970, 400});  // nearly straight below, still on the right
+    drag({970, 400});                          // nearly straight below, still on the right
     const float below = game::SteeringWheel::pointerAngle({970, 400}, {960, 540});
     EXPECT_FLOAT_EQ(wheelComp->GetAngle(), below);
     drag({820, 540});  // on the left half the same angle change turns on: clamped at 200

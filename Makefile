@@ -41,7 +41,8 @@ fuzz: setup
 	  -DCMAKE_CXX_COMPILER=clang++ -DFLIPDRIVE_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd tools/fuzz && ls *.cpp | sed 's/\.cpp$$//')
 	@for f in tools/fuzz/*.cpp; do n=$$(basename $$f .cpp); mkdir -p build-fuzz/corpus/$$n; \
-	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/$$n || exit 1; done
+	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/$$n \
+	  $$( [ -d tools/fuzz/seeds/$$n ] && echo tools/fuzz/seeds/$$n ) || exit 1; done
 
 format:
 	@find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

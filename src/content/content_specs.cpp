@@ -28,8 +28,9 @@ namespace {
 
 // Reads the fields of one spec; anything not asked for is reported as unknown at the end.
 class SpecReader {
-public:
-    SpecReader(const eng::Json& spec, eng::ReadContext& ctx, std::set<std::string> base) : spec_(spec), ctx_(ctx), asked_(std::move(base)) {}
+  public:
+    SpecReader(const eng::Json& spec, eng::ReadContext& ctx, std::set<std::string> base)
+        : spec_(spec), ctx_(ctx), asked_(std::move(base)) {}
     template <class T>
     T get(const char* key, T fallback) {
         asked_.insert(key);
@@ -64,7 +65,7 @@ public:
         ok_ = false;
     }
 
-private:
+  private:
     const eng::Json& spec_;
     eng::ReadContext& ctx_;
     std::set<std::string> asked_;
@@ -75,24 +76,26 @@ using MeshPtr = std::shared_ptr<eng::MeshData>;
 using TexPtr = std::shared_ptr<eng::Texture>;
 
 void meshKind(const std::string& kind, std::function<MeshPtr(SpecReader&)> make) {
-    eng::MeshAssets::addBuilder(kind, [make](const eng::Json& spec, eng::ReadContext& ctx) -> MeshPtr {
-        SpecReader r(spec, ctx, {"kind"});
-        MeshPtr m = make(r);
-        return r.finish() ? m : nullptr;
-    });
+    eng::MeshAssets::addBuilder(kind,
+                                [make](const eng::Json& spec, eng::ReadContext& ctx) -> MeshPtr {
+                                    SpecReader r(spec, ctx, {"kind"});
+                                    MeshPtr m = make(r);
+                                    return r.finish() ? m : nullptr;
+                                });
 }
 
 void textureKind(const std::string& kind, std::function<TexPtr(SpecReader&)> make) {
-    eng::Texture::addGenerator(kind, [make](const eng::Json& spec, eng::ReadContext& ctx) -> TexPtr {
-        SpecReader r(spec, ctx, {"procedural", "filter", "wrap"});
-        TexPtr t = make(r);
-        if (!r.finish() || !t) return nullptr;
-        const std::string filter = spec.value("filter", "");
-        if (filter == "nearest") t->filter = eng::TextureFilter::Nearest;
-        const std::string wrap = spec.value("wrap", "");
-        if (wrap == "clamp") t->wrap = eng::TextureWrap::Clamp;
-        return t;
-    });
+    eng::Texture::addGenerator(kind,
+                               [make](const eng::Json& spec, eng::ReadContext& ctx) -> TexPtr {
+                                   SpecReader r(spec, ctx, {"procedural", "filter", "wrap"});
+                                   TexPtr t = make(r);
+                                   if (!r.finish() || !t) return nullptr;
+                                   const std::string filter = spec.value("filter", "");
+                                   if (filter == "nearest") t->filter = eng::TextureFilter::Nearest;
+                                   const std::string wrap = spec.value("wrap", "");
+                                   if (wrap == "clamp") t->wrap = eng::TextureWrap::Clamp;
+                                   return t;
+                               });
 }
 
 int texSize(SpecReader& r, int fallback) {
@@ -107,19 +110,24 @@ int texSize(SpecReader& r, int fallback) {
 [[maybe_unused]] const bool kRegistered = [] {
     meshKind("box", [](SpecReader& r) { return box(r.get<Vec3>("size", Vec3(1))); });
     meshKind("roundedBox", [](SpecReader& r) {
-        return roundedBox(r.get<Vec3>("size", Vec3(1)), r.get<float>("radius", 0.1f), r.get<int>("segments", 4));
+        return roundedBox(r.get<Vec3>("size", Vec3(1)), r.get<float>("radius", 0.1f),
+                          r.get<int>("segments", 4));
     });
     meshKind("cylinder", [](SpecReader& r) {
-        return cylinder(r.positive("radius", 0.5f), r.positive("height", 1), r.get<int>("segments", 24));
+        return cylinder(r.positive("radius", 0.5f), r.positive("height", 1),
+                        r.get<int>("segments", 24));
     });
     meshKind("wheel", [](SpecReader& r) {
         const std::string part = r.get<std::string>("part", "both");
         WheelPart p = WheelPart::Both;
-        if (part == "tyre") p = WheelPart::Tyre;
-        else if (part == "rim") p = WheelPart::Rim;
-        else if (part != "both") r.fail("wheel \"part\" must be \"both\", \"tyre\" or \"rim\"");
-        return wheel(r.positive("radius", 0.35f), r.positive("width", 0.25f), r.positive("rimRadius", 0.22f), p,
-                     r.get<int>("segments", 28));
+        if (part == "tyre")
+            p = WheelPart::Tyre;
+        else if (part == "rim")
+            p = WheelPart::Rim;
+        else if (part != "both")
+            r.fail("wheel \"part\" must be \"both\", \"tyre\" or \"rim\"");
+        return wheel(r.positive("radius", 0.35f), r.positive("width", 0.25f),
+                     r.positive("rimRadius", 0.22f), p, r.get<int>("segments", 28));
     });
     meshKind("ramp", [](SpecReader& r) {
         return ramp(r.positive("width", 4), r.positive("length", 6), r.positive("height", 1.5f),
@@ -139,7 +147,8 @@ int texSize(SpecReader& r, int fallback) {
         p.thickness = r.get<float>("thickness", 0.3f);
         p.step = r.positive("step", 1);
         const std::string part = r.get<std::string>("part", "surface");
-        if (part != "surface" && part != "kerbs") r.fail("road \"part\" must be \"surface\" or \"kerbs\"");
+        if (part != "surface" && part != "kerbs")
+            r.fail("road \"part\" must be \"surface\" or \"kerbs\"");
         return road(p, part == "kerbs" ? RoadPart::Kerbs : RoadPart::Surface);
     });
     meshKind("loop", [](SpecReader& r) {
@@ -147,22 +156,26 @@ int texSize(SpecReader& r, int fallback) {
                     r.get<int>("segments", 64));
     });
     meshKind("halfPipe", [](SpecReader& r) {
-        return halfPipe(r.positive("radius", 4), r.get<float>("floorWidth", 4), r.positive("length", 20),
-                        r.get<int>("segments", 16));
+        return halfPipe(r.positive("radius", 4), r.get<float>("floorWidth", 4),
+                        r.positive("length", 20), r.get<int>("segments", 16));
     });
     meshKind("tube", [](SpecReader& r) {
-        return tube(r.positive("radius", 2), r.positive("length", 10), r.get<float>("thickness", 0.2f),
-                    r.get<int>("segments", 32));
+        return tube(r.positive("radius", 2), r.positive("length", 10),
+                    r.get<float>("thickness", 0.2f), r.get<int>("segments", 32));
     });
 
-    textureKind("asphalt", [](SpecReader& r) { return asphalt(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
-    textureKind("grass", [](SpecReader& r) { return grass(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
+    textureKind("asphalt",
+                [](SpecReader& r) { return asphalt(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
+    textureKind("grass",
+                [](SpecReader& r) { return grass(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
     textureKind("kerb", [](SpecReader& r) {
-        return kerbStripes(texSize(r, 64), r.get<int>("stripes", 2), r.get<eng::Color>("colorA", {0.8f, 0.1f, 0.1f, 1}),
+        return kerbStripes(texSize(r, 64), r.get<int>("stripes", 2),
+                           r.get<eng::Color>("colorA", {0.8f, 0.1f, 0.1f, 1}),
                            r.get<eng::Color>("colorB", {0.95f, 0.95f, 0.95f, 1}));
     });
     textureKind("chequered", [](SpecReader& r) {
-        return chequered(texSize(r, 128), r.get<int>("squares", 8), r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1}),
+        return chequered(texSize(r, 128), r.get<int>("squares", 8),
+                         r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1}),
                          r.get<eng::Color>("colorB", {1, 1, 1, 1}));
     });
     textureKind("sky", [](SpecReader& r) {

@@ -27,8 +27,8 @@ struct Builder {
     /// A flat quad from corner `o` along `u` and `v`, facing `n`; UVs in metres.
     void face(const Vec3& o, const Vec3& u, const Vec3& v, const Vec3& n) {
         const float lu = glm::length(u), lv = glm::length(v);
-        const uint32_t a = vertex(o, n, {0, 0}), b = vertex(o + u, n, {lu, 0}), c = vertex(o + u + v, n, {lu, lv}),
-                       d = vertex(o + v, n, {0, lv});
+        const uint32_t a = vertex(o, n, {0, 0}), b = vertex(o + u, n, {lu, 0}),
+                       c = vertex(o + u + v, n, {lu, lv}), d = vertex(o + v, n, {0, lv});
         quad(a, b, c, d);
     }
     /// A grid of rows × cols vertices (row-major) joined into quads; `wrap` joins the last
@@ -51,14 +51,17 @@ struct Builder {
 };
 
 // A closed strip swept along z: the profile (x, y) with its normals, from z0 to z1.
-void sweepZ(Builder& b, const std::vector<Vec2>& profile, const std::vector<Vec2>& normals, float z0, float z1) {
+void sweepZ(Builder& b, const std::vector<Vec2>& profile, const std::vector<Vec2>& normals,
+            float z0, float z1) {
     const uint32_t first = uint32_t(b.m->positions.size());
     float along = 0;
     std::vector<float> dist(profile.size(), 0);
-    for (size_t i = 1; i < profile.size(); ++i) dist[i] = dist[i - 1] + glm::length(profile[i] - profile[i - 1]);
+    for (size_t i = 1; i < profile.size(); ++i)
+        dist[i] = dist[i - 1] + glm::length(profile[i] - profile[i - 1]);
     for (float z : {z0, z1}) {
         for (size_t i = 0; i < profile.size(); ++i)
-            b.vertex({profile[i].x, profile[i].y, z}, {normals[i].x, normals[i].y, 0}, {dist[i], z - z0});
+            b.vertex({profile[i].x, profile[i].y, z}, {normals[i].x, normals[i].y, 0},
+                     {dist[i], z - z0});
         along += 1;
     }
     b.grid(first, 2, int(profile.size()));
@@ -77,7 +80,8 @@ void orient(MeshData& mesh) {
     // its viewer when cross(b - a, c - a) points away from that viewer, against the normal.
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-        const Vec3 cr = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+        const Vec3 cr = glm::cross(mesh.positions[b] - mesh.positions[a],
+                                   mesh.positions[c] - mesh.positions[a]);
         const Vec3 n = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
         if (glm::dot(cr, n) > 0) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
     }
@@ -90,7 +94,8 @@ void append(MeshData& mesh, const MeshData& other, const Vec3& offset) {
         mesh.normals.push_back(i < other.normals.size() ? other.normals[i] : Vec3(0, 1, 0));
         mesh.uvs.push_back(i < other.uvs.size() ? other.uvs[i] : Vec2(0));
     }
-    for (uint32_t idx : other.indices) mesh.indices.push_back(base + idx);
+    for (uint32_t idx : other.indices)
+        mesh.indices.push_back(base + idx);
     mesh.computeBounds();
 }
 
@@ -114,8 +119,14 @@ std::shared_ptr<MeshData> roundedBox(const Vec3& size, float radius, int segment
     const Vec3 inner = h - Vec3(r);
     // A sphere cut into octants, each moved out to its corner: the duplicated seams between
     // octants become the flat faces.
-    struct Lon { float a; float sx, sz; };
-    struct Lat { float p; float sy; };
+    struct Lon {
+        float a;
+        float sx, sz;
+    };
+    struct Lat {
+        float p;
+        float sy;
+    };
     std::vector<Lon> lons;
     for (int q = 0; q < 4; ++q)
         for (int i = 0; i <= seg; ++i) {
@@ -126,17 +137,31 @@ std::shared_ptr<MeshData> roundedBox(const Vec3& size, float radius, int segment
     std::vector<Lat> lats;
     for (int hsp = 0; hsp < 2; ++hsp)
         for (int j = 0; j <= seg; ++j)
-            lats.push_back({(float(hsp) - 1 + float(j) / float(seg)) * kPi * 0.5f, hsp == 0 ? -1.f : 1.f});
+            lats.push_back(
+                {(float(hsp) - 1 + float(j) / float(seg)) * kPi * 0.5f, hsp == 0 ? -1.f : 1.f});
     Builder b;
     const uint32_t first = 0;
     for (size_t li = 0; li < lats.size(); ++li)
         for (size_t oi = 0; oi < lons.size(); ++oi) {
             const Vec3 d{std::cos(lats[li].p) * std::cos(lons[oi].a), std::sin(lats[li].p),
                          std::cos(lats[li].p) * std::sin(lons[oi].a)};
-            const Vec3 p = Vec3(lons[oi].sx * inner.x, lats[li].sy * inner.y, lons[oi].sz * inner.z) + d * r;
-            b.vertex(p, d, {float(oi) / float(lons.size()) * (size.x + size.z) * 2, float(li) / float(lats.size() - 1) * size.y});
+            const Vec3 p =
+                Vec3(lons[oi].sx * inner.x, lats[li].sy * inner.y, lons[oi].sz * inner.z) + d * r;
+            b.vertex(p, d,
+                     {float(oi) / float(lons.size()) * (size.x + size.z) * 2,
+                      float(li) / float(lats.size() - 1) * size.y});
         }
     b.grid(first, int(lats.size()), int(lons.size()), true);
+    // The flat top and bottom are the rectangles between the four corner points of each pole.
+    for (float sy : {-1.f, 1.f}) {
+        const Vec3 n{0, sy, 0};
+        const float y = sy * h.y;
+        const uint32_t a = b.vertex({-inner.x, y, -inner.z}, n, {0, 0}),
+                       c = b.vertex({inner.x, y, -inner.z}, n, {2 * inner.x, 0}),
+                       d = b.vertex({inner.x, y, inner.z}, n, {2 * inner.x, 2 * inner.z}),
+                       e = b.vertex({-inner.x, y, inner.z}, n, {0, 2 * inner.z});
+        b.quad(a, c, d, e);
+    }
     // Drop the degenerate triangles at the poles and on zero-radius seams.
     auto& idx = b.m->indices;
     std::vector<uint32_t> kept;
@@ -168,12 +193,14 @@ std::shared_ptr<MeshData> cylinder(float radius, float height, int segments) {
             b.vertex({std::cos(a) * radius, s * hh, std::sin(a) * radius}, {0, s, 0},
                      {std::cos(a) * radius, std::sin(a) * radius});
         }
-        for (int i = 0; i < seg; ++i) b.tri(centre, centre + 1 + uint32_t(i), centre + 2 + uint32_t(i));
+        for (int i = 0; i < seg; ++i)
+            b.tri(centre, centre + 1 + uint32_t(i), centre + 2 + uint32_t(i));
     }
     return b.done("cylinder");
 }
 
-std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, WheelPart part, int segments) {
+std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, WheelPart part,
+                                int segments) {
     Builder b;
     const int seg = std::clamp(segments, 6, 128);
     const float hw = width * 0.5f;
@@ -187,12 +214,14 @@ std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, Whee
         norms.push_back({-1, 0});
         for (int i = 0; i <= 4; ++i) {
             const float t = float(i) / 4 * kPi * 0.5f;
-            prof.push_back({-hw + bevel - bevel * std::cos(t), radius - bevel + bevel * std::sin(t)});
+            prof.push_back(
+                {-hw + bevel - bevel * std::cos(t), radius - bevel + bevel * std::sin(t)});
             norms.push_back({-std::cos(t), std::sin(t)});
         }
         for (int i = 0; i <= 4; ++i) {
             const float t = float(i) / 4 * kPi * 0.5f;
-            prof.push_back({hw - bevel + bevel * std::sin(t), radius - bevel + bevel * std::cos(t)});
+            prof.push_back(
+                {hw - bevel + bevel * std::sin(t), radius - bevel + bevel * std::cos(t)});
             norms.push_back({std::sin(t), std::cos(t)});
         }
         prof.push_back({hw, rim});
@@ -202,7 +231,8 @@ std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, Whee
             const float a = float(s) / float(seg) * 2 * kPi;
             const float c = std::cos(a), sn = std::sin(a);
             for (size_t i = 0; i < prof.size(); ++i)
-                b.vertex({prof[i].x, prof[i].y * c, prof[i].y * sn}, {norms[i].x, norms[i].y * c, norms[i].y * sn},
+                b.vertex({prof[i].x, prof[i].y * c, prof[i].y * sn},
+                         {norms[i].x, norms[i].y * c, norms[i].y * sn},
                          {float(i) / float(prof.size() - 1) * width, a * radius});
         }
         b.grid(first, seg + 1, int(prof.size()));
@@ -218,21 +248,26 @@ std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, Whee
                 b.vertex({x, std::cos(a) * rim, std::sin(a) * rim}, {s, 0, 0},
                          {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
             }
-            for (int i = 0; i < seg; ++i) b.tri(centre, centre + 1 + uint32_t(i), centre + 2 + uint32_t(i));
+            for (int i = 0; i < seg; ++i)
+                b.tri(centre, centre + 1 + uint32_t(i), centre + 2 + uint32_t(i));
             for (int k = 0; k < 5; ++k) {
                 const float a = float(k) / 5 * 2 * kPi;
                 auto spoke = box({inset * 0.8f, rim * 0.16f, rim * 0.9f});
                 const float c = std::cos(a), sn = std::sin(a);
-                for (auto& p : spoke->positions) p = Vec3(p.x, p.y * c - p.z * sn, p.y * sn + p.z * c);
-                for (auto& n : spoke->normals) n = Vec3(n.x, n.y * c - n.z * sn, n.y * sn + n.z * c);
-                const Vec3 centreOff = Vec3(x + s * inset * 0.4f, -sn * rim * 0.45f, c * rim * 0.45f);
+                for (auto& p : spoke->positions)
+                    p = Vec3(p.x, p.y * c - p.z * sn, p.y * sn + p.z * c);
+                for (auto& n : spoke->normals)
+                    n = Vec3(n.x, n.y * c - n.z * sn, n.y * sn + n.z * c);
+                const Vec3 centreOff =
+                    Vec3(x + s * inset * 0.4f, -sn * rim * 0.45f, c * rim * 0.45f);
                 append(*b.m, *spoke, centreOff);
             }
             auto hub = box({inset, rim * 0.35f, rim * 0.35f});
             append(*b.m, *hub, {x + s * inset * 0.5f, 0, 0});
         }
     }
-    return b.done(part == WheelPart::Tyre ? "wheelTyre" : (part == WheelPart::Rim ? "wheelRim" : "wheel"));
+    return b.done(part == WheelPart::Tyre ? "wheelTyre"
+                                          : (part == WheelPart::Rim ? "wheelRim" : "wheel"));
 }
 
 namespace {
@@ -248,7 +283,8 @@ std::shared_ptr<MeshData> slope(float width, float length, float height, int seg
     float dist = 0;
     for (int i = 0; i <= seg; ++i) {
         const float t = float(i) / float(seg);
-        if (i > 0) dist += glm::length(Vec2(length / float(seg), y(t) - y(float(i - 1) / float(seg))));
+        if (i > 0)
+            dist += glm::length(Vec2(length / float(seg), y(t) - y(float(i - 1) / float(seg))));
         const Vec3 n = glm::normalize(Vec3(0, 1, -dy(t)));
         b.vertex({-hw, y(t), t * length}, n, {0, dist});
         b.vertex({hw, y(t), t * length}, n, {width, dist});
@@ -288,7 +324,8 @@ std::shared_ptr<MeshData> road(const RoadPath& path, RoadPart part) {
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const Vec3 p0 = i == 0 ? pts[0] * 2.0f - pts[1] : pts[i - 1];
         const Vec3 p3 = i + 2 < pts.size() ? pts[i + 2] : pts[i + 1] * 2.0f - pts[i];
-        for (int k = 0; k < 32; ++k) fine.push_back(catmullRom(p0, pts[i], pts[i + 1], p3, float(k) / 32));
+        for (int k = 0; k < 32; ++k)
+            fine.push_back(catmullRom(p0, pts[i], pts[i + 1], p3, float(k) / 32));
     }
     fine.push_back(pts.back());
     const float step = std::max(0.1f, path.step);
@@ -312,7 +349,8 @@ std::shared_ptr<MeshData> road(const RoadPath& path, RoadPart part) {
         float bank = 0;
         if (path.banking != 0 && i > 0 && i + 1 < n) {
             const Vec3 a = centre[i] - centre[i - 1], c = centre[i + 1] - centre[i];
-            const float turn = std::atan2(a.z * c.x - a.x * c.z, a.x * c.x + a.z * c.z);  // + = right turn
+            const float turn =
+                std::atan2(a.z * c.x - a.x * c.z, a.x * c.x + a.z * c.z);  // + = right turn
             const float perMetre = turn / std::max(1e-3f, glm::length(c));
             bank = path.banking * std::clamp(perMetre / 0.05f, -1.0f, 1.0f);
         }
@@ -334,14 +372,16 @@ std::shared_ptr<MeshData> road(const RoadPath& path, RoadPart part) {
                 for (size_t i = 0; i < n; ++i) {
                     const Vec3 edge = centre[i] + right[i] * hw * s;
                     b.vertex(edge, right[i] * s, {0, dist[i]});
-                    b.vertex(edge - up[i] * path.thickness, right[i] * s, {path.thickness, dist[i]});
+                    b.vertex(edge - up[i] * path.thickness, right[i] * s,
+                             {path.thickness, dist[i]});
                 }
                 b.grid(first, int(n), 2);
             }
             const uint32_t bottom = uint32_t(b.m->positions.size());
             for (size_t i = 0; i < n; ++i) {
                 b.vertex(centre[i] - right[i] * hw - up[i] * path.thickness, -up[i], {0, dist[i]});
-                b.vertex(centre[i] + right[i] * hw - up[i] * path.thickness, -up[i], {path.width, dist[i]});
+                b.vertex(centre[i] + right[i] * hw - up[i] * path.thickness, -up[i],
+                         {path.width, dist[i]});
             }
             b.grid(bottom, int(n), 2);
         }
@@ -352,8 +392,12 @@ std::shared_ptr<MeshData> road(const RoadPath& path, RoadPart part) {
         for (float s : {-1.f, 1.f}) {
             // Top, outer and inner faces of a kerb lying along the road's edge.
             const float inner = hw, outer = hw + kw;
-            struct Face { float a, ha, b, hb; bool top; };
-            const Face faces[] = {{inner, kh, outer, kh, true}, {outer, kh, outer, -path.thickness, false},
+            struct Face {
+                float a, ha, b, hb;
+                bool top;
+            };
+            const Face faces[] = {{inner, kh, outer, kh, true},
+                                  {outer, kh, outer, -path.thickness, false},
                                   {inner, 0, inner, kh, false}};
             for (const Face& fc : faces) {
                 const uint32_t first = uint32_t(b.m->positions.size());
@@ -380,7 +424,8 @@ std::shared_ptr<MeshData> loop(float radius, float width, float sideShift, int s
         for (int i = 0; i <= seg; ++i) {
             const float a = float(i) / float(seg) * 2 * kPi;
             const Vec3 inward{0, std::cos(a), -std::sin(a)};
-            const Vec3 c{sideShift * float(i) / float(seg), radius - std::cos(a) * r, std::sin(a) * r};
+            const Vec3 c{sideShift * float(i) / float(seg), radius - std::cos(a) * r,
+                         std::sin(a) * r};
             const Vec3 n = layer ? -inward : inward;
             b.vertex(c - Vec3(hw, 0, 0), n, {0, a * radius});
             b.vertex(c + Vec3(hw, 0, 0), n, {width, a * radius});
@@ -392,7 +437,8 @@ std::shared_ptr<MeshData> loop(float radius, float width, float sideShift, int s
         for (int i = 0; i <= seg; ++i) {
             const float a = float(i) / float(seg) * 2 * kPi;
             for (float r : {radius, radius + thick}) {
-                const Vec3 c{sideShift * float(i) / float(seg) + s * hw, radius - std::cos(a) * r, std::sin(a) * r};
+                const Vec3 c{sideShift * float(i) / float(seg) + s * hw, radius - std::cos(a) * r,
+                             std::sin(a) * r};
                 b.vertex(c, {s, 0, 0}, {r - radius, a * radius});
             }
         }
@@ -435,7 +481,8 @@ std::shared_ptr<MeshData> tube(float radius, float length, float thickness, int 
         for (int i = 0; i <= seg; ++i) {
             const float a = float(i) / float(seg) * 2 * kPi;
             prof.push_back({std::cos(a) * r, std::sin(a) * r});
-            norms.push_back(layer ? Vec2(std::cos(a), std::sin(a)) : -Vec2(std::cos(a), std::sin(a)));
+            norms.push_back(layer ? Vec2(std::cos(a), std::sin(a))
+                                  : -Vec2(std::cos(a), std::sin(a)));
         }
         sweepZ(b, prof, norms, 0, length);
     }
@@ -444,7 +491,8 @@ std::shared_ptr<MeshData> tube(float radius, float length, float thickness, int 
         const uint32_t first = uint32_t(b.m->positions.size());
         for (int i = 0; i <= seg; ++i) {
             const float a = float(i) / float(seg) * 2 * kPi;
-            for (float r : {inner, radius}) b.vertex({std::cos(a) * r, std::sin(a) * r, z}, n, {a * radius, r});
+            for (float r : {inner, radius})
+                b.vertex({std::cos(a) * r, std::sin(a) * r, z}, n, {a * radius, r});
         }
         b.grid(first, seg + 1, 2);
     }

@@ -25,7 +25,8 @@ std::shared_ptr<MeshData> cylinder(float radius, float height, int segments = 24
 enum class WheelPart { Tyre, Rim, Both };
 /// A wheel turning about x, centred on the origin: a rounded tyre tread and sidewalls down
 /// to `rimRadius`, and a rim disc with a hub and spokes set into it.
-std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, WheelPart part, int segments = 28);
+std::shared_ptr<MeshData> wheel(float radius, float width, float rimRadius, WheelPart part,
+                                int segments = 28);
 
 /// A kicker: `width` (x) by `length` (z), rising from 0 at z = 0 to `height` at z = length
 /// along a curve that steepens towards the lip; solid, base at y = 0.
@@ -36,8 +37,8 @@ std::shared_ptr<MeshData> wedge(float width, float length, float height);
 struct RoadPath {
     std::vector<Vec3> points;  ///< centre line control points (smoothed through them)
     float width = 8;
-    float banking = 0;      ///< degrees the road leans into its turns, at full curvature
-    float kerbWidth = 0;    ///< 0: no kerbs
+    float banking = 0;    ///< degrees the road leans into its turns, at full curvature
+    float kerbWidth = 0;  ///< 0: no kerbs
     float kerbHeight = 0.08f;
     float thickness = 0.3f;  ///< depth of the slab under the surface
     float step = 1;          ///< metres between cross-sections

@@ -11,7 +11,9 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-float rnd(uint32_t x, uint32_t y, uint32_t seed) { return float(hash(x, y, seed) & 0xffffff) / float(0xffffff); }
+float rnd(uint32_t x, uint32_t y, uint32_t seed) {
+    return float(hash(x, y, seed) & 0xffffff) / float(0xffffff);
+}
 
 // Value noise on a lattice of `cells` per side, wrapped so the texture tiles.
 float noise(float u, float v, int cells, uint32_t seed) {
@@ -19,7 +21,8 @@ float noise(float u, float v, int cells, uint32_t seed) {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const float fx = x - float(x0), fy = y - float(y0);
     auto at = [&](int i, int j) {
-        return rnd(uint32_t((i % cells + cells) % cells), uint32_t((j % cells + cells) % cells), seed);
+        return rnd(uint32_t((i % cells + cells) % cells), uint32_t((j % cells + cells) % cells),
+                   seed);
     };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
@@ -27,7 +30,9 @@ float noise(float u, float v, int cells, uint32_t seed) {
     return a + (b - a) * sy;
 }
 
-int side(int size) { return std::clamp(size, 4, 2048); }
+int side(int size) {
+    return std::clamp(size, 4, 2048);
+}
 
 }  // namespace
 
@@ -39,8 +44,10 @@ std::shared_ptr<Texture> asphalt(int size, uint32_t seed) {
             const float u = float(x) / float(n), v = float(y) / float(n);
             float g = 0.24f + 0.05f * noise(u, v, 8, seed) + 0.04f * noise(u, v, 32, seed + 1);
             const float grain = rnd(uint32_t(x), uint32_t(y), seed + 2);
-            if (grain > 0.93f) g += 0.12f * (grain - 0.93f) / 0.07f;
-            else g -= 0.03f * grain;
+            if (grain > 0.93f)
+                g += 0.12f * (grain - 0.93f) / 0.07f;
+            else
+                g -= 0.03f * grain;
             t->setPixel(x, y, {g, g, g * 1.03f, 1});
         }
     t->name = "asphalt";
@@ -52,7 +59,8 @@ std::shared_ptr<Texture> kerbStripes(int size, int stripes, Color a, Color b) {
     const int s = std::max(1, stripes);
     auto t = std::make_shared<Texture>(n, n);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) t->setPixel(x, y, ((y * s * 2) / n) % 2 == 0 ? a : b);
+        for (int x = 0; x < n; ++x)
+            t->setPixel(x, y, ((y * s * 2) / n) % 2 == 0 ? a : b);
     t->name = "kerb";
     return t;
 }
@@ -62,7 +70,8 @@ std::shared_ptr<Texture> chequered(int size, int squares, Color a, Color b) {
     const int q = std::clamp(squares, 1, n);
     auto t = std::make_shared<Texture>(n, n);
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) t->setPixel(x, y, ((x * q / n) + (y * q / n)) % 2 == 0 ? a : b);
+        for (int x = 0; x < n; ++x)
+            t->setPixel(x, y, ((x * q / n) + (y * q / n)) % 2 == 0 ? a : b);
     t->filter = eng::TextureFilter::Nearest;
     t->name = "chequered";
     return t;
@@ -89,7 +98,9 @@ std::shared_ptr<Texture> sky(int size, Color top, Color horizon) {
     auto t = std::make_shared<Texture>(1, n);
     for (int y = 0; y < n; ++y) {
         const float k = std::pow(float(y) / float(n - 1), 1.5f);
-        t->setPixel(0, y, {eng::lerp(top.r, horizon.r, k), eng::lerp(top.g, horizon.g, k), eng::lerp(top.b, horizon.b, k), 1});
+        t->setPixel(0, y,
+                    {eng::lerp(top.r, horizon.r, k), eng::lerp(top.g, horizon.g, k),
+                     eng::lerp(top.b, horizon.b, k), 1});
     }
     t->wrap = eng::TextureWrap::Clamp;
     t->name = "sky";

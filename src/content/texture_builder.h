@@ -2,7 +2,8 @@
 // Procedural textures of our own content. Each is tileable where a road or field repeats
 // it. Scenes reach them through inline texture specs, e.g.
 //   {"procedural": "asphalt", "size": 256, "seed": 3}
-//   {"procedural": "kerb", "size": 64, "stripes": 2, "colorA": [0.8, 0.1, 0.1], "colorB": [1, 1, 1]}
+//   {"procedural": "kerb", "size": 64, "stripes": 2, "colorA": [0.8, 0.1, 0.1], "colorB": [1, 1,
+//   1]}
 //   {"procedural": "chequered", "size": 128, "squares": 8}
 //   {"procedural": "grass", "size": 256}
 //   {"procedural": "sky", "size": 128, "top": [...], "horizon": [...]}
@@ -21,7 +22,8 @@ std::shared_ptr<Texture> asphalt(int size, uint32_t seed = 1);
 /// Stripes across v (the road's length): `stripes` pairs of colours per texture.
 std::shared_ptr<Texture> kerbStripes(int size, int stripes, Color a, Color b);
 /// A chequer of `squares` × `squares` (a finish line).
-std::shared_ptr<Texture> chequered(int size, int squares, Color a = {0.05f, 0.05f, 0.05f, 1}, Color b = {1, 1, 1, 1});
+std::shared_ptr<Texture> chequered(int size, int squares, Color a = {0.05f, 0.05f, 0.05f, 1},
+                                   Color b = {1, 1, 1, 1});
 /// Green with darker and yellower patches and blades of grain; tileable.
 std::shared_ptr<Texture> grass(int size, uint32_t seed = 1);
 /// A vertical gradient from `top` (row 0) to `horizon` (last row).

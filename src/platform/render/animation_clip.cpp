@@ -28,14 +28,14 @@ std::map<std::string, std::weak_ptr<AnimationClip>>& cache() {
 }
 
 class FileContext final : public ReadContext {
-public:
+  public:
     FileContext(ReadContext& outer, std::string file) : outer_(outer), file_(std::move(file)) {}
     GameObject* resolvePath(std::string_view) override { return nullptr; }
     void error(const std::string& m) override { outer_.error(file_ + ": " + m); }
     void warning(const std::string& m) override { outer_.warning(file_ + ": " + m); }
     std::string where() const override { return outer_.where(); }
 
-private:
+  private:
     ReadContext& outer_;
     std::string file_;
 };
@@ -53,14 +53,19 @@ private:
     AnimationBindings::add("scale", [](GameObject& g, const std::array<float, 4>& v) {
         g.transform().setLocalScale({v[0], v[1], v[2]});
     });
-    AnimationBindings::add("active", [](GameObject& g, const std::array<float, 4>& v) { g.setActive(v[0] >= 0.5f); });
+    AnimationBindings::add(
+        "active", [](GameObject& g, const std::array<float, 4>& v) { g.setActive(v[0] >= 0.5f); });
     AnimationBindings::add("color", [](GameObject& g, const std::array<float, 4>& v) {
-        for (auto* m : g.getComponents<MeshRenderer>()) m->instanceMaterial().color = {v[0], v[1], v[2], v[3]};
-        for (auto* s : g.getComponents<SpriteRenderer>()) s->color = {v[0], v[1], v[2], v[3]};
+        for (auto* m : g.getComponents<MeshRenderer>())
+            m->instanceMaterial().color = {v[0], v[1], v[2], v[3]};
+        for (auto* s : g.getComponents<SpriteRenderer>())
+            s->color = {v[0], v[1], v[2], v[3]};
     });
     AnimationBindings::add("opacity", [](GameObject& g, const std::array<float, 4>& v) {
-        for (auto* m : g.getComponents<MeshRenderer>()) m->instanceMaterial().color.a = v[0];
-        for (auto* s : g.getComponents<SpriteRenderer>()) s->color.a = v[0];
+        for (auto* m : g.getComponents<MeshRenderer>())
+            m->instanceMaterial().color.a = v[0];
+        for (auto* s : g.getComponents<SpriteRenderer>())
+            s->color.a = v[0];
     });
     AssetTypes::add(typeid(AnimationClip),
                     {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
@@ -81,11 +86,15 @@ private:
 void AnimationBindings::add(const std::string& property, Applier applier) {
     appliers()[property].push_back(std::move(applier));
 }
-bool AnimationBindings::known(const std::string& property) { return appliers().count(property) != 0; }
-void AnimationBindings::apply(const std::string& property, GameObject& target, const std::array<float, 4>& value) {
+bool AnimationBindings::known(const std::string& property) {
+    return appliers().count(property) != 0;
+}
+void AnimationBindings::apply(const std::string& property, GameObject& target,
+                              const std::array<float, 4>& value) {
     auto it = appliers().find(property);
     if (it == appliers().end()) return;
-    for (auto& a : it->second) a(target, value);
+    for (auto& a : it->second)
+        a(target, value);
 }
 
 std::array<float, 4> AnimationTrack::sample(float t) const {
@@ -98,7 +107,8 @@ std::array<float, 4> AnimationTrack::sample(float t) const {
         const AnimationKey& b = keys[i];
         const float u = inverseLerp(a.time, b.time, t);
         std::array<float, 4> out{};
-        for (int c = 0; c < 4; ++c) out[size_t(c)] = lerp(a.value[size_t(c)], b.value[size_t(c)], u);
+        for (int c = 0; c < 4; ++c)
+            out[size_t(c)] = lerp(a.value[size_t(c)], b.value[size_t(c)], u);
         return out;
     }
     return keys.back().value;
@@ -125,9 +135,12 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& v, ReadContex
     bool ok = true;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string& k = it.key();
-        if (k == "length") ok = readField(it.value(), clip->length, ctx) && ok;
-        else if (k == "loop") ok = readField(it.value(), clip->loop, ctx) && ok;
-        else if (k == "name") ok = readField(it.value(), clip->name, ctx) && ok;
+        if (k == "length")
+            ok = readField(it.value(), clip->length, ctx) && ok;
+        else if (k == "loop")
+            ok = readField(it.value(), clip->loop, ctx) && ok;
+        else if (k == "name")
+            ok = readField(it.value(), clip->name, ctx) && ok;
         else if (k != "tracks") {
             ctx.error("unknown animation clip field \"" + k + "\"");
             ok = false;
@@ -144,8 +157,8 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& v, ReadContex
     }
     for (const Json& tj : tracks ? *tracks : Json::array()) {
         AnimationTrack track;
-        if (!tj.is_object() || !tj.contains("property") || !tj["property"].is_string() || !tj.contains("keys") ||
-            !tj["keys"].is_array()) {
+        if (!tj.is_object() || !tj.contains("property") || !tj["property"].is_string() ||
+            !tj.contains("keys") || !tj["keys"].is_array()) {
             ctx.error("an animation track needs \"property\" and a list of \"keys\"");
             ok = false;
             continue;
@@ -167,21 +180,23 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& v, ReadContex
         track.components = componentsOf(track.property);
         for (const Json& kj : tj["keys"]) {
             if (!kj.is_array() || int(kj.size()) != 1 + track.components) {
-                ctx.error("a \"" + track.property + "\" key is [time, " + std::to_string(track.components) +
-                          " value(s)]");
+                ctx.error("a \"" + track.property + "\" key is [time, " +
+                          std::to_string(track.components) + " value(s)]");
                 ok = false;
                 continue;
             }
             AnimationKey key;
             bool numbers = true;
-            for (auto& x : kj) numbers = numbers && x.is_number();
+            for (auto& x : kj)
+                numbers = numbers && x.is_number();
             if (!numbers) {
                 ctx.error("animation keys hold numbers only");
                 ok = false;
                 continue;
             }
             key.time = kj[0].get<float>();
-            for (int c = 0; c < track.components; ++c) key.value[size_t(c)] = kj[size_t(c + 1)].get<float>();
+            for (int c = 0; c < track.components; ++c)
+                key.value[size_t(c)] = kj[size_t(c + 1)].get<float>();
             if (!track.keys.empty() && key.time < track.keys.back().time) {
                 ctx.error("animation keys must be in time order");
                 ok = false;

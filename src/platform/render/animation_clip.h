@@ -38,7 +38,7 @@ struct AnimationTrack {
 };
 
 class AnimationClip {
-public:
+  public:
     std::string name;
     float length = 1;  ///< seconds
     bool loop = false;
@@ -55,11 +55,12 @@ public:
 /// Appliers of animated properties. Every applier of a property is offered each sample;
 /// each acts if the object carries the component it drives.
 class AnimationBindings {
-public:
+  public:
     using Applier = std::function<void(GameObject& target, const std::array<float, 4>& value)>;
     static void add(const std::string& property, Applier applier);
     static bool known(const std::string& property);
-    static void apply(const std::string& property, GameObject& target, const std::array<float, 4>& value);
+    static void apply(const std::string& property, GameObject& target,
+                      const std::array<float, 4>& value);
 };
 
 }  // namespace eng

@@ -16,7 +16,9 @@ const AnimatorState* Animator::find(const std::string& name) const {
     return nullptr;
 }
 
-bool Animator::hasState(const std::string& stateName) const { return find(stateName) != nullptr; }
+bool Animator::hasState(const std::string& stateName) const {
+    return find(stateName) != nullptr;
+}
 
 bool Animator::play(const std::string& stateName) {
     const AnimatorState* s = find(stateName);
@@ -57,14 +59,16 @@ void Animator::advance(float gameDt, float realDt) {
         play(s->next);
         stateTime_ = over;
     }
-    if (const AnimatorState* now = find(current_); now && now->clip) now->clip->apply(gameObject(), stateTime_);
+    if (const AnimatorState* now = find(current_); now && now->clip)
+        now->clip->apply(gameObject(), stateTime_);
 }
 
 void Animator::onEnable() {
     if (auto* r = Renderer::of(engine())) r->add(this);
     if (!entered_) {
         entered_ = true;
-        const std::string first = !defaultState.empty() ? defaultState : (states.empty() ? "" : states.front().name);
+        const std::string first =
+            !defaultState.empty() ? defaultState : (states.empty() ? "" : states.front().name);
         if (!first.empty()) play(first);
     }
 }

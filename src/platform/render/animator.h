@@ -23,7 +23,7 @@ struct AnimatorState {
 REFLECT_RECORD(AnimatorState, name, clip, speed, next)
 
 class Animator : public Component {
-public:
+  public:
     std::vector<AnimatorState> states;
     /// Entered when the animator is first enabled; "" = the first state.
     std::string defaultState;
@@ -47,7 +47,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     const AnimatorState* find(const std::string& name) const;
     std::string current_;
     float stateTime_ = 0;

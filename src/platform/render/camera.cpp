@@ -8,15 +8,17 @@
 
 namespace eng {
 
-REFLECT_FIELDS(Camera, fieldOfView, nearClipPlane, farClipPlane, depth, clearFlags, backgroundColor, skyColor,
-               horizonColor, groundColor, fogStart, fogEnd)
+REFLECT_FIELDS(Camera, fieldOfView, nearClipPlane, farClipPlane, depth, clearFlags, backgroundColor,
+               skyColor, horizonColor, groundColor, fogStart, fogEnd)
 
 Camera* Camera::main(const Engine& engine) {
     auto* r = Renderer::of(engine);
     return r ? r->activeCamera() : nullptr;
 }
 
-Camera* Camera::main() { return Engine::current() ? main(*Engine::current()) : nullptr; }
+Camera* Camera::main() {
+    return Engine::current() ? main(*Engine::current()) : nullptr;
+}
 
 Mat4 Camera::viewMatrix() const {
     // Our world is left-handed (z forward), so the view is the left-handed look-at: view

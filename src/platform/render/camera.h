@@ -24,7 +24,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;  ///< vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

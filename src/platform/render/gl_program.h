@@ -11,14 +11,15 @@
 namespace eng {
 
 class GlProgram {
-public:
+  public:
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
     /// Compiles and links; false with the driver's log in `error`.
-    bool build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+    bool build(const char* name, const char* vertexSource, const char* fragmentSource,
+               std::string& error);
     void use() const { glUseProgram(id_); }
     GLint location(const char* uniform);
 
@@ -27,10 +28,14 @@ public:
     void set(const char* u, const Vec2& v) { glUniform2f(location(u), v.x, v.y); }
     void set(const char* u, const Vec3& v) { glUniform3f(location(u), v.x, v.y, v.z); }
     void set(const char* u, const Vec4& v) { glUniform4f(location(u), v.x, v.y, v.z, v.w); }
-    void set(const char* u, const Mat4& m) { glUniformMatrix4fv(location(u), 1, GL_FALSE, &m[0][0]); }
-    void set(const char* u, const glm::mat3& m) { glUniformMatrix3fv(location(u), 1, GL_FALSE, &m[0][0]); }
+    void set(const char* u, const Mat4& m) {
+        glUniformMatrix4fv(location(u), 1, GL_FALSE, &m[0][0]);
+    }
+    void set(const char* u, const glm::mat3& m) {
+        glUniformMatrix3fv(location(u), 1, GL_FALSE, &m[0][0]);
+    }
 
-private:
+  private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> locations_;
 };

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 #include "platform/core/debug_draw.h"
 #include "platform/core/game_object.h"
@@ -239,17 +239,20 @@ void uploadSurface(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<floa
     glGenBuffers(1, &ibo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(),
                  GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -292,8 +295,10 @@ struct GlRenderer::Impl {
     bool shadowsOn = false;
 
     ~Impl() {
-        for (auto& [k, m] : meshes) release(m.vao, m.vbo, m.ibo);
-        for (auto& b : batches) release(b.vao, b.vbo, b.ibo);
+        for (auto& [k, m] : meshes)
+            release(m.vao, m.vbo, m.ibo);
+        for (auto& b : batches)
+            release(b.vao, b.vbo, b.ibo);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteVertexArrays(1, &streamVao);
         glDeleteBuffers(1, &streamVbo);
@@ -322,8 +327,10 @@ struct GlRenderer::Impl {
     }
 
     void draw(GLenum mode, GLsizei count, bool indexed) {
-        if (indexed) glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
-        else glDrawArrays(mode, 0, count);
+        if (indexed)
+            glDrawElements(mode, count, GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawArrays(mode, 0, count);
         ++stats->drawCalls;
         if (mode == GL_TRIANGLES) stats->triangles += count / 3;
     }
@@ -337,15 +344,17 @@ struct GlRenderer::Impl {
             const size_t row = size_t(t->width()) * 4;
             std::vector<uint8_t> flipped(t->pixels().size());
             for (int y = 0; y < t->height(); ++y)
-                std::copy_n(&t->pixels()[size_t(t->height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
+                std::copy_n(&t->pixels()[size_t(t->height() - 1 - y) * row], row,
+                            &flipped[size_t(y) * row]);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         flipped.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, flipped.data());
             const bool nearest = t->filter == TextureFilter::Nearest;
             if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                            t->mipmaps ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
-                                       : (nearest ? GL_NEAREST : GL_LINEAR));
+                            t->mipmaps
+                                ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
+                                : (nearest ? GL_NEAREST : GL_LINEAR));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
             const GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -383,10 +392,12 @@ struct GlRenderer::Impl {
     void updateBatches(Renderer& r) {
         uint64_t sig = r.staticVersion() * 1000003ULL;
         for (MeshRenderer* m : r.list<MeshRenderer>())
-            if (m && m->isStatic && m->mesh) sig = sig * 31 + m->transform().version() + uint64_t(m->mesh.get());
+            if (m && m->isStatic && m->mesh)
+                sig = sig * 31 + m->transform().version() + uint64_t(m->mesh.get());
         if (sig == batchSignature && !batches.empty()) return;
         batchSignature = sig;
-        for (auto& b : batches) release(b.vao, b.vbo, b.ibo);
+        for (auto& b : batches)
+            release(b.vao, b.vbo, b.ibo);
         batches.clear();
         struct Group {
             std::shared_ptr<Material> material;
@@ -399,11 +410,16 @@ struct GlRenderer::Impl {
             if (!m || !m->isStatic || !m->mesh || !m->isActiveAndEnabled()) continue;
             Group* g = nullptr;
             for (auto& x : groups)
-                if (x.material == m->material && x.cast == m->castShadows && x.receive == m->receiveShadows) g = &x;
-            if (!g) g = &groups.emplace_back(Group{m->material, m->castShadows, m->receiveShadows, {}, {}});
+                if (x.material == m->material && x.cast == m->castShadows &&
+                    x.receive == m->receiveShadows)
+                    g = &x;
+            if (!g)
+                g = &groups.emplace_back(
+                    Group{m->material, m->castShadows, m->receiveShadows, {}, {}});
             const uint32_t base = uint32_t(g->verts.size() / 8);
             appendVertices(g->verts, *m->mesh, &m->transform().localToWorld());
-            for (uint32_t i : m->mesh->indices) g->indices.push_back(base + i);
+            for (uint32_t i : m->mesh->indices)
+                g->indices.push_back(base + i);
         }
         for (auto& g : groups) {
             Batch b;
@@ -420,7 +436,7 @@ struct GlRenderer::Impl {
         lights = {};
         Light* sun = nullptr;
         for (Light* l : r.list<Light>())
-            if (l && l->isActiveAndEnabled() && l->type == LightType::Directional &&
+            if (l && l->isActiveAndEnabled() && l->lightType == LightType::Directional &&
                 (!sun || l->intensity > sun->intensity))
                 sun = l;
         if (sun) {
@@ -431,17 +447,23 @@ struct GlRenderer::Impl {
         std::vector<std::pair<float, Light*>> rest;
         for (Light* l : r.list<Light>()) {
             if (!l || l == sun || !l->isActiveAndEnabled() || l->intensity <= 0) continue;
-            const float d = l->type == LightType::Directional ? 0 : glm::length(l->transform().position() - cameraPos);
+            const float d = l->lightType == LightType::Directional
+                                ? 0
+                                : glm::length(l->transform().position() - cameraPos);
             rest.emplace_back(d, l);
         }
         std::sort(rest.begin(), rest.end(), [](auto& a, auto& b) { return a.first < b.first; });
         for (auto& [d, l] : rest) {
             if (lights.count == kMaxLights) break;
             const int i = lights.count++;
-            const float type = l->type == LightType::Directional ? 0.f : (l->type == LightType::Point ? 1.f : 2.f);
+            const float type = l->lightType == LightType::Directional
+                                   ? 0.f
+                                   : (l->lightType == LightType::Point ? 1.f : 2.f);
             lights.pos[i] = Vec4(l->transform().position(), std::max(0.01f, l->range));
             lights.color[i] = Vec4(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, type);
-            lights.dir[i] = Vec4(l->transform().forward(), std::cos(glm::radians(glm::clamp(l->spotAngle, 1.f, 179.f) * 0.5f)));
+            lights.dir[i] =
+                Vec4(l->transform().forward(),
+                     std::cos(glm::radians(glm::clamp(l->spotAngle, 1.f, 179.f) * 0.5f)));
         }
     }
 
@@ -451,7 +473,8 @@ struct GlRenderer::Impl {
         if (size <= 0) return;
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -487,15 +510,18 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  sceneColor);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                         size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
         const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) {
-            log::warn("cannot make a {}x{} scene target with {} samples; drawing straight to the window", size.x,
-                      size.y, samples);
+            log::warn(
+                "cannot make a {}x{} scene target with {} samples; drawing straight to the window",
+                size.x, size.y, samples);
             destroyScene();
             sceneSize = size;
             sceneSamples = samples;
@@ -524,15 +550,18 @@ struct GlRenderer::Impl {
     }
 
     void setBlend(const Material* m) {
-        if (m && m->shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (m && m->shader == ShaderKind::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 
     void streamDraw(const std::vector<ColorVertex>& v, GLenum mode) {
         if (v.empty()) return;
         glBindVertexArray(streamVao);
         glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(ColorVertex)), v.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(ColorVertex)), v.data(),
+                     GL_STREAM_DRAW);
         draw(mode, GLsizei(v.size()), false);
     }
 
@@ -550,13 +579,15 @@ struct GlRenderer::Impl {
     }
 };
 
-std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> window, std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> window,
+                                               std::string& error) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     r->window_ = std::move(window);
     r->impl_ = std::make_unique<Impl>();
     Impl& g = *r->impl_;
     if (!g.surface.build("surface", kSurfaceVs, kSurfaceFs, error) ||
-        !g.shadow.build("shadow", kShadowVs, kShadowFs, error) || !g.color.build("color", kColorVs, kColorFs, error) ||
+        !g.shadow.build("shadow", kShadowVs, kShadowFs, error) ||
+        !g.color.build("color", kColorVs, kColorFs, error) ||
         !g.sky.build("sky", kSkyVs, kSkyFs, error))
         return nullptr;
     g.surface.use();
@@ -572,7 +603,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
+                          reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ColorVertex),
                           reinterpret_cast<void*>(offsetof(ColorVertex, color)));
@@ -603,14 +635,17 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
     const glm::ivec2 window = drawableSize();
     const QualityLevel& q = Quality::settings();
 
-    const glm::ivec2 sceneSize = glm::max(glm::ivec2(1), glm::ivec2(glm::vec2(window) * q.renderScale));
-    const bool offscreen = (q.antiAliasing > 0 || sceneSize != window) && g.ensureSceneTarget(sceneSize, q.antiAliasing);
+    const glm::ivec2 sceneSize =
+        glm::max(glm::ivec2(1), glm::ivec2(glm::vec2(window) * q.renderScale));
+    const bool offscreen = (q.antiAliasing > 0 || sceneSize != window) &&
+                           g.ensureSceneTarget(sceneSize, q.antiAliasing);
     g.updateBatches(r);
     stats.staticBatches = int(g.batches.size());
 
     if (camera) {
         g.cameraPos = camera->transform().position();
-        g.viewProj = camera->projectionMatrix(float(sceneSize.x) / float(sceneSize.y)) * camera->viewMatrix();
+        g.viewProj = camera->projectionMatrix(float(sceneSize.x) / float(sceneSize.y)) *
+                     camera->viewMatrix();
         g.gatherLights(r);
 
         // ---- shadow pass: an orthographic box around the view, along the sun ----
@@ -630,7 +665,8 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             c.y = std::floor(c.y / texel) * texel;
             const Vec3 snapped = Vec3(glm::inverse(lightView) * c);
             lightView = glm::lookAtLH(snapped + toSun * radius * 4.0f, snapped, up);
-            g.lightViewProj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, radius * 8.0f) * lightView;
+            g.lightViewProj =
+                glm::orthoLH_NO(-radius, radius, -radius, radius, 0.1f, radius * 8.0f) * lightView;
 
             glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
             glViewport(0, 0, g.shadowSize, g.shadowSize);
@@ -650,7 +686,8 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
                 g.draw(GL_TRIANGLES, b.count, true);
             }
             for (MeshRenderer* m : r.list<MeshRenderer>()) {
-                if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled()) continue;
+                if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled())
+                    continue;
                 if (m->material && m->material->transparent()) continue;
                 g.shadow.set("uModel", m->transform().localToWorld());
                 glBindVertexArray(g.gpuMesh(m->mesh)->vao);
@@ -668,8 +705,9 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    const Color clear = camera && camera->clearFlags == CameraClear::SolidColor ? camera->backgroundColor
-                                                                                 : Color{0, 0, 0, 1};
+    const Color clear = camera && camera->clearFlags == CameraClear::SolidColor
+                            ? camera->backgroundColor
+                            : Color{0, 0, 0, 1};
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -732,7 +770,9 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             g.draw(GL_TRIANGLES, b.count, true);
         }
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
-            if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() || m->mesh->indices.empty()) continue;
+            if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() ||
+                m->mesh->indices.empty())
+                continue;
             if (m->material && m->material->transparent()) {
                 const float d = glm::length(m->transform().position() - g.cameraPos);
                 late.push_back({d, [&g, &s, m] {
@@ -760,80 +800,91 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
                                 const Mat4& w = sp->transform().localToWorld();
                                 const Vec2 h = sp->size * 0.5f;
                                 const Vec4 c = sp->color.vec();
-                                auto corner = [&](float x, float y) { return Vec3(w * Vec4(x * h.x, y * h.y, 0, 1)); };
-                                std::vector<ColorVertex> v{{corner(-1, -1), {0, 0}, c}, {corner(1, -1), {1, 0}, c},
-                                                           {corner(1, 1), {1, 1}, c},   {corner(-1, -1), {0, 0}, c},
-                                                           {corner(1, 1), {1, 1}, c},   {corner(-1, 1), {0, 1}, c}};
+                                auto corner = [&](float x, float y) {
+                                    return Vec3(w * Vec4(x * h.x, y * h.y, 0, 1));
+                                };
+                                std::vector<ColorVertex> v{
+                                    {corner(-1, -1), {0, 0}, c}, {corner(1, -1), {1, 0}, c},
+                                    {corner(1, 1), {1, 1}, c},   {corner(-1, -1), {0, 0}, c},
+                                    {corner(1, 1), {1, 1}, c},   {corner(-1, 1), {0, 1}, c}};
                                 const Material* m = sp->material.get();
-                                g.setColorProgram(m, sp->texture().get(), false, m ? m->color : Color{});
+                                g.setColorProgram(m, sp->texture().get(), false,
+                                                  m ? m->color : Color{});
                                 g.streamDraw(v, GL_TRIANGLES);
                             }});
         }
         const double now = r.engine_.time().time;
         for (TrailRenderer* t : r.list<TrailRenderer>()) {
             if (!t || !t->isActiveAndEnabled() || t->pointCount() < 2) continue;
-            late.push_back({glm::length(t->points().back().position - g.cameraPos), [&g, t, now] {
-                                std::vector<ColorVertex> v;
-                                const auto& pts = t->points();
-                                for (size_t i = 1; i < pts.size(); ++i) {
-                                    const TrailPoint& a = pts[i - 1];
-                                    const TrailPoint& b = pts[i];
-                                    if (a.segment != b.segment) continue;
-                                    const Vec3 along = b.position - a.position;
-                                    if (glm::length(along) < 1e-5f) continue;
-                                    auto side = [&](const TrailPoint& p) {
-                                        const Vec3 n = t->alignment == TrailAlignment::Surface
-                                                           ? p.up
-                                                           : glm::normalize(g.cameraPos - p.position);
-                                        Vec3 s = glm::cross(n, along);
-                                        const float l = glm::length(s);
-                                        return l > 1e-6f ? s / l * (t->widthAt(p, now) * 0.5f) : Vec3(0);
-                                    };
-                                    // Lift skid marks a little off the road so they do not flicker in it.
-                                    const Vec3 lift = t->alignment == TrailAlignment::Surface ? a.up * 0.01f : Vec3(0);
-                                    const Vec3 sa = side(a), sb = side(b);
-                                    const Vec4 ca = t->colorAt(a, now).vec(), cb = t->colorAt(b, now).vec();
-                                    const ColorVertex a0{a.position - sa + lift, {0, 0}, ca}, a1{a.position + sa + lift, {1, 0}, ca};
-                                    const ColorVertex b0{b.position - sb + lift, {0, 1}, cb}, b1{b.position + sb + lift, {1, 1}, cb};
-                                    v.insert(v.end(), {a0, a1, b1, a0, b1, b0});
-                                }
-                                const Material* m = t->material.get();
-                                g.setColorProgram(m, m ? m->mainTexture.get() : nullptr, false, m ? m->color : Color{});
-                                g.streamDraw(v, GL_TRIANGLES);
-                            }});
+            late.push_back(
+                {glm::length(t->points().back().position - g.cameraPos), [&g, t, now] {
+                     std::vector<ColorVertex> v;
+                     const auto& pts = t->points();
+                     for (size_t i = 1; i < pts.size(); ++i) {
+                         const TrailPoint& a = pts[i - 1];
+                         const TrailPoint& b = pts[i];
+                         if (a.segment != b.segment) continue;
+                         const Vec3 along = b.position - a.position;
+                         if (glm::length(along) < 1e-5f) continue;
+                         auto side = [&](const TrailPoint& p) {
+                             const Vec3 n = t->alignment == TrailAlignment::Surface
+                                                ? p.up
+                                                : glm::normalize(g.cameraPos - p.position);
+                             Vec3 s = glm::cross(n, along);
+                             const float l = glm::length(s);
+                             return l > 1e-6f ? s / l * (t->widthAt(p, now) * 0.5f) : Vec3(0);
+                         };
+                         // Lift skid marks a little off the road so they do not flicker in it.
+                         const Vec3 lift =
+                             t->alignment == TrailAlignment::Surface ? a.up * 0.01f : Vec3(0);
+                         const Vec3 sa = side(a), sb = side(b);
+                         const Vec4 ca = t->colorAt(a, now).vec(), cb = t->colorAt(b, now).vec();
+                         const ColorVertex a0{a.position - sa + lift, {0, 0}, ca},
+                             a1{a.position + sa + lift, {1, 0}, ca};
+                         const ColorVertex b0{b.position - sb + lift, {0, 1}, cb},
+                             b1{b.position + sb + lift, {1, 1}, cb};
+                         v.insert(v.end(), {a0, a1, b1, a0, b1, b0});
+                     }
+                     const Material* m = t->material.get();
+                     g.setColorProgram(m, m ? m->mainTexture.get() : nullptr, false,
+                                       m ? m->color : Color{});
+                     g.streamDraw(v, GL_TRIANGLES);
+                 }});
         }
         for (ParticleSystem* p : r.list<ParticleSystem>()) {
             if (!p || !p->isActiveAndEnabled() || p->particleCount() == 0) continue;
-            late.push_back({glm::length(p->transform().position() - g.cameraPos), [&g, p, camRight, camUp] {
-                                std::vector<std::pair<float, const Particle*>> order;
-                                order.reserve(p->particles().size());
-                                for (const Particle& q : p->particles())
-                                    order.emplace_back(glm::length(p->worldPosition(q) - g.cameraPos), &q);
-                                std::sort(order.begin(), order.end(),
-                                          [](auto& a, auto& b) { return a.first > b.first; });
-                                std::vector<ColorVertex> v;
-                                v.reserve(order.size() * 6);
-                                for (auto& [d, q] : order) {
-                                    const Vec3 c = p->worldPosition(*q);
-                                    const float h = p->sizeAt(*q) * 0.5f;
-                                    const Vec4 col = p->colorAt(*q).vec();
-                                    const Vec3 r0 = camRight * h, u0 = camUp * h;
-                                    const ColorVertex a{c - r0 - u0, {0, 0}, col}, b{c + r0 - u0, {1, 0}, col},
-                                        cc{c + r0 + u0, {1, 1}, col}, dd{c - r0 + u0, {0, 1}, col};
-                                    v.insert(v.end(), {a, b, cc, a, cc, dd});
-                                }
-                                const Material* m = p->material.get();
-                                static const Material kSoft = [] {
-                                    Material x;
-                                    x.shader = ShaderKind::Transparent;
-                                    return x;
-                                }();
-                                if (!m) m = &kSoft;
-                                g.setColorProgram(m, m->mainTexture.get(), !m->mainTexture, m->color);
-                                g.streamDraw(v, GL_TRIANGLES);
-                            }});
+            late.push_back(
+                {glm::length(p->transform().position() - g.cameraPos), [&g, p, camRight, camUp] {
+                     std::vector<std::pair<float, const Particle*>> order;
+                     order.reserve(p->particles().size());
+                     for (const Particle& q : p->particles())
+                         order.emplace_back(glm::length(p->worldPosition(q) - g.cameraPos), &q);
+                     std::sort(order.begin(), order.end(),
+                               [](auto& a, auto& b) { return a.first > b.first; });
+                     std::vector<ColorVertex> v;
+                     v.reserve(order.size() * 6);
+                     for (auto& [d, q] : order) {
+                         const Vec3 c = p->worldPosition(*q);
+                         const float h = p->sizeAt(*q) * 0.5f;
+                         const Vec4 col = p->colorAt(*q).vec();
+                         const Vec3 r0 = camRight * h, u0 = camUp * h;
+                         const ColorVertex a{c - r0 - u0, {0, 0}, col}, b{c + r0 - u0, {1, 0}, col},
+                             cc{c + r0 + u0, {1, 1}, col}, dd{c - r0 + u0, {0, 1}, col};
+                         v.insert(v.end(), {a, b, cc, a, cc, dd});
+                     }
+                     const Material* m = p->material.get();
+                     static const Material kSoft = [] {
+                         Material x;
+                         x.shader = ShaderKind::Transparent;
+                         return x;
+                     }();
+                     if (!m) m = &kSoft;
+                     g.setColorProgram(m, m->mainTexture.get(), !m->mainTexture, m->color);
+                     g.streamDraw(v, GL_TRIANGLES);
+                 }});
         }
-        std::stable_sort(late.begin(), late.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+        std::stable_sort(late.begin(), late.end(),
+                         [](auto& a, auto& b) { return a.distance > b.distance; });
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -863,8 +914,8 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
     if (offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
-                          sceneSize == window ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, window.x, window.y,
+                          GL_COLOR_BUFFER_BIT, sceneSize == window ? GL_NEAREST : GL_LINEAR);
     }
 
     // The overlay state promised in renderer.h.
@@ -882,7 +933,8 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
-    for (auto& [id, pass] : overlays) pass(window.x, window.y);
+    for (auto& [id, pass] : overlays)
+        pass(window.x, window.y);
 }
 
 bool GlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
@@ -898,11 +950,15 @@ bool GlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba)
     // GL reads from the bottom row; pictures start at the top.
     rgba.resize(raw.size());
     const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; ++y) std::copy_n(&raw[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     return true;
 }
 
-void GlRenderer::present() { SDL_GL_SwapWindow(window_->window); }
+void GlRenderer::present() {
+    SDL_GL_SwapWindow(window_->window);
+}
 
 }  // namespace eng

@@ -15,9 +15,10 @@
 namespace eng {
 
 class GlRenderer final : public RenderBackend {
-public:
+  public:
     /// Needs the window's context current; null with `error` when a shader fails.
-    static std::unique_ptr<GlRenderer> create(std::shared_ptr<NativeWindow> window, std::string& error);
+    static std::unique_ptr<GlRenderer> create(std::shared_ptr<NativeWindow> window,
+                                              std::string& error);
     ~GlRenderer() override;
 
     glm::ivec2 drawableSize() const override;
@@ -28,7 +29,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     GlRenderer() = default;
     std::shared_ptr<NativeWindow> window_;
     std::unique_ptr<Impl> impl_;

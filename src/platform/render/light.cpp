@@ -4,7 +4,7 @@
 
 namespace eng {
 
-REFLECT_FIELDS(Light, type, color, intensity, range, spotAngle, shadows)
+REFLECT_FIELDS(Light, lightType, color, intensity, range, spotAngle, shadows)
 
 void Light::onEnable() {
     if (auto* r = Renderer::of(engine())) r->add(this);

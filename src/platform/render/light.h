@@ -13,8 +13,8 @@ enum class LightType { Directional, Point, Spot };
 REFLECT_ENUM(LightType, Directional, Point, Spot)
 
 class Light : public Component {
-public:
-    LightType type = LightType::Point;
+  public:
+    LightType lightType = LightType::Point;  ///< ("type" names the component in scene files)
     Color color{1, 1, 1, 1};
     float intensity = 1;   ///< multiplies colour; 0 = dark
     float range = 10;      ///< metres (point and spot)

@@ -8,14 +8,14 @@ namespace {
 
 // Reports the problems of a material file under its own name, through the field's context.
 class FileContext final : public ReadContext {
-public:
+  public:
     FileContext(ReadContext& outer, std::string file) : outer_(outer), file_(std::move(file)) {}
     GameObject* resolvePath(std::string_view) override { return nullptr; }
     void error(const std::string& m) override { outer_.error(file_ + ": " + m); }
     void warning(const std::string& m) override { outer_.warning(file_ + ": " + m); }
     std::string where() const override { return outer_.where(); }
 
-private:
+  private:
     ReadContext& outer_;
     std::string file_;
 };
@@ -48,8 +48,10 @@ std::map<std::string, std::weak_ptr<Material>>& cache() {
 
 void Material::setFloat(std::string_view property, float value) {
     auto it = floats_.find(property);
-    if (it != floats_.end()) it->second = value;
-    else floats_.emplace(std::string(property), value);
+    if (it != floats_.end())
+        it->second = value;
+    else
+        floats_.emplace(std::string(property), value);
 }
 
 float Material::getFloat(std::string_view property, float fallback) const {
@@ -57,7 +59,9 @@ float Material::getFloat(std::string_view property, float fallback) const {
     return it == floats_.end() ? fallback : it->second;
 }
 
-bool Material::hasFloat(std::string_view property) const { return floats_.find(property) != floats_.end(); }
+bool Material::hasFloat(std::string_view property) const {
+    return floats_.find(property) != floats_.end();
+}
 
 std::shared_ptr<Material> Material::clone() const {
     auto m = std::make_shared<Material>(*this);
@@ -81,7 +85,8 @@ std::shared_ptr<Material> Material::fromJson(const Json& v, ReadContext& ctx) {
                 for (auto& [n, k] : kShaders)
                     if (value.get<std::string>() == n) m->shader = k, found = true;
             if (!found) {
-                ctx.error("material shader must be \"lit\", \"unlit\", \"transparent\" or \"additive\"");
+                ctx.error(
+                    "material shader must be \"lit\", \"unlit\", \"transparent\" or \"additive\"");
                 ok = false;
             }
         } else if (key == "name") {
@@ -135,7 +140,8 @@ std::shared_ptr<Material> Material::load(const std::string& path, ReadContext& c
 
 Json Material::toJson() const {
     // A material from a file is written back as its path; an inline one as its values.
-    if (auto it = cache().find(name); it != cache().end() && it->second.lock().get() == this) return name;
+    if (auto it = cache().find(name); it != cache().end() && it->second.lock().get() == this)
+        return name;
     Json j = Json::object();
     for (auto& [n, k] : kShaders)
         if (k == shader) j["shader"] = n;
@@ -145,7 +151,8 @@ Json Material::toJson() const {
     if (mainTexture) j["mainTexture"] = writeField(mainTexture);
     if (!floats_.empty()) {
         Json f = Json::object();
-        for (auto& [n, v] : floats_) f[n] = v;
+        for (auto& [n, v] : floats_)
+            f[n] = v;
         j["floats"] = f;
     }
     return j;

@@ -31,7 +31,7 @@ enum class ShaderKind {
 };
 
 class Material {
-public:
+  public:
     Material() = default;
     std::string name;
     ShaderKind shader = ShaderKind::Lit;
@@ -46,7 +46,9 @@ public:
     bool hasFloat(std::string_view property) const;
     const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
 
-    bool transparent() const { return shader == ShaderKind::Transparent || shader == ShaderKind::Additive; }
+    bool transparent() const {
+        return shader == ShaderKind::Transparent || shader == ShaderKind::Additive;
+    }
     /// A copy with the same values and the same texture, as a material of its own.
     std::shared_ptr<Material> clone() const;
 
@@ -56,7 +58,7 @@ public:
     static std::shared_ptr<Material> load(const std::string& path, ReadContext& ctx);
     Json toJson() const;
 
-private:
+  private:
     std::map<std::string, float, std::less<>> floats_;
 };
 

@@ -28,28 +28,33 @@ std::map<const MeshData*, Json>& specs() {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    AssetTypes::add(typeid(MeshData),
-                    {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
-                         std::string file = path;
-                         if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
-                         auto doc = Resources::json(file);
-                         if (!doc.ok()) {
-                             ctx.error("mesh \"" + path + "\": " + doc.error());
-                             return nullptr;
-                         }
-                         return std::const_pointer_cast<MeshData>(MeshAssets::build(*doc.value(), ctx));
-                     },
-                     [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> {
-                         return std::const_pointer_cast<MeshData>(MeshAssets::build(v, ctx));
-                     },
-                     [](const void* p) { return MeshAssets::specOf(static_cast<const MeshData*>(p)); }});
+    AssetTypes::add(
+        typeid(MeshData),
+        {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
+             std::string file = path;
+             if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
+             auto doc = Resources::json(file);
+             if (!doc.ok()) {
+                 ctx.error("mesh \"" + path + "\": " + doc.error());
+                 return nullptr;
+             }
+             return std::const_pointer_cast<MeshData>(MeshAssets::build(*doc.value(), ctx));
+         },
+         [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> {
+             return std::const_pointer_cast<MeshData>(MeshAssets::build(v, ctx));
+         },
+         [](const void* p) { return MeshAssets::specOf(static_cast<const MeshData*>(p)); }});
     return true;
 }();
 
 }  // namespace
 
-void MeshAssets::addBuilder(const std::string& kind, Builder builder) { builders()[kind] = std::move(builder); }
-bool MeshAssets::hasBuilder(const std::string& kind) { return builders().count(kind) != 0; }
+void MeshAssets::addBuilder(const std::string& kind, Builder builder) {
+    builders()[kind] = std::move(builder);
+}
+bool MeshAssets::hasBuilder(const std::string& kind) {
+    return builders().count(kind) != 0;
+}
 
 std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext& ctx) {
     if (!spec.is_object() || !spec.contains("kind") || !spec["kind"].is_string()) {

@@ -16,7 +16,7 @@ namespace eng {
 class ReadContext;
 
 class MeshAssets {
-public:
+  public:
     using Builder = std::function<std::shared_ptr<MeshData>(const Json& spec, ReadContext& ctx)>;
     static void addBuilder(const std::string& kind, Builder builder);
     static bool hasBuilder(const std::string& kind);

@@ -30,7 +30,8 @@ void MeshRenderer::worldBounds(Vec3& outMin, Vec3& outMax) const {
     outMin = Vec3(std::numeric_limits<float>::max());
     outMax = Vec3(-std::numeric_limits<float>::max());
     for (int i = 0; i < 8; ++i) {
-        const Vec3 corner{(i & 1) ? mesh->boundsMax.x : mesh->boundsMin.x, (i & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
+        const Vec3 corner{(i & 1) ? mesh->boundsMax.x : mesh->boundsMin.x,
+                          (i & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
                           (i & 4) ? mesh->boundsMax.z : mesh->boundsMin.z};
         const Vec3 w = Vec3(m * Vec4(corner, 1));
         outMin = glm::min(outMin, w);

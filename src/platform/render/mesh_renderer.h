@@ -13,7 +13,7 @@
 namespace eng {
 
 class MeshRenderer : public Component, public MeshSource {
-public:
+  public:
     std::shared_ptr<const MeshData> mesh;
     std::shared_ptr<Material> material;  ///< null draws a plain white lit surface
     bool castShadows = true;
@@ -31,7 +31,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     bool instanced_ = false;
 };
 

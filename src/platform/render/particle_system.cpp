@@ -10,10 +10,10 @@
 
 namespace eng {
 
-REFLECT_FIELDS(ParticleSystem, duration, loop, playOnAwake, startDelay, startLifetime, startSpeed, startSize,
-               sizeVariation, startColor, sizeOverLifetime, colorOverLifetime, gravityModifier, damping,
-               simulationSpace, shape, shapeAngle, shapeRadius, rateOverTime, bursts, maxParticles, material,
-               randomSeed)
+REFLECT_FIELDS(ParticleSystem, duration, loop, playOnAwake, startDelay, startLifetime, startSpeed,
+               startSize, sizeVariation, startColor, sizeOverLifetime, colorOverLifetime,
+               gravityModifier, damping, simulationSpace, shape, shapeAngle, shapeRadius,
+               rateOverTime, bursts, maxParticles, material, randomSeed)
 
 namespace {
 constexpr float kGravity = 9.81f;
@@ -26,7 +26,8 @@ void ParticleSystem::forEachSystem(bool withChildren, F&& f) {
         return;
     }
     // Inactive children are left alone, as they would not simulate anyway.
-    for (ParticleSystem* ps : gameObject().getComponentsInChildren<ParticleSystem>(false)) f(*ps);
+    for (ParticleSystem* ps : gameObject().getComponentsInChildren<ParticleSystem>(false))
+        f(*ps);
 }
 
 void ParticleSystem::onCreate() {
@@ -88,7 +89,8 @@ float ParticleSystem::random01() {
 }
 
 void ParticleSystem::emit(int count) {
-    for (int i = 0; i < count; ++i) emitOne();
+    for (int i = 0; i < count; ++i)
+        emitOne();
 }
 
 void ParticleSystem::emitOne() {
@@ -97,7 +99,8 @@ void ParticleSystem::emitOne() {
     Vec3 dir, offset;
     if (shape == EmitterShape::Sphere) {
         // Uniform direction: z uniform in [-1, 1], angle uniform about it.
-        const float z = random01() * 2 - 1, a = random01() * 6.2831853f, r = std::sqrt(std::max(0.0f, 1 - z * z));
+        const float z = random01() * 2 - 1, a = random01() * 6.2831853f,
+                    r = std::sqrt(std::max(0.0f, 1 - z * z));
         dir = {r * std::cos(a), r * std::sin(a), z};
         offset = dir * shapeRadius * random01();
     } else {
@@ -130,7 +133,8 @@ void ParticleSystem::simulate(float dt) {
 
     // Age and move the live particles.
     Vec3 gravity{0, -kGravity * gravityModifier, 0};
-    if (simulationSpace == SimulationSpace::Local) gravity = transform().inverseTransformDirection(gravity);
+    if (simulationSpace == SimulationSpace::Local)
+        gravity = transform().inverseTransformDirection(gravity);
     const float keep = std::max(0.0f, 1 - damping * dt);
     size_t out = 0;
     for (size_t i = 0; i < particles_.size(); ++i) {
@@ -194,8 +198,8 @@ Color ParticleSystem::colorAt(const Particle& p) const {
             const ColorKey& b = colorOverLifetime[i];
             if (t <= b.time) {
                 const float u = t <= a.time ? 0 : inverseLerp(a.time, b.time, t);
-                m = {lerp(a.color.r, b.color.r, u), lerp(a.color.g, b.color.g, u), lerp(a.color.b, b.color.b, u),
-                     lerp(a.color.a, b.color.a, u)};
+                m = {lerp(a.color.r, b.color.r, u), lerp(a.color.g, b.color.g, u),
+                     lerp(a.color.b, b.color.b, u), lerp(a.color.a, b.color.a, u)};
                 break;
             }
         }
@@ -209,7 +213,8 @@ float ParticleSystem::sizeAt(const Particle& p) const {
 }
 
 Vec3 ParticleSystem::worldPosition(const Particle& p) const {
-    return simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
+    return simulationSpace == SimulationSpace::World ? p.position
+                                                     : transform().transformPoint(p.position);
 }
 
 }  // namespace eng

@@ -56,7 +56,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Component {
-public:
+  public:
     float duration = 5;  ///< seconds of one emission cycle
     bool loop = true;
     bool playOnAwake = true;  ///< play() when enabled
@@ -75,13 +75,13 @@ public:
     float damping = 0;          ///< fraction of speed lost per second
     SimulationSpace simulationSpace = SimulationSpace::Local;
     EmitterShape shape = EmitterShape::Cone;
-    float shapeAngle = 25;   ///< degrees
+    float shapeAngle = 25;     ///< degrees
     float shapeRadius = 0.1f;  ///< metres
     float rateOverTime = 10;   ///< particles per second while emitting
     std::vector<ParticleBurst> bursts;
     int maxParticles = 1000;
     std::shared_ptr<Material> material;  ///< null: soft white additive sprites
-    uint32_t randomSeed = 0;  ///< 0: drawn from the game's random numbers at creation
+    uint32_t randomSeed = 0;             ///< 0: drawn from the game's random numbers at creation
 
     /// Starts (or restarts) emission; with `withChildren`, also every particle system on
     /// this object's descendants. A system that is already emitting carries on.
@@ -114,7 +114,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     void emitOne();
     float random01();
     void startCycle();

@@ -27,14 +27,19 @@ uint32_t gVersion = 0;
 const std::vector<std::string>& Quality::names() {
     static const std::vector<std::string> n = [] {
         std::vector<std::string> v;
-        for (auto& l : kLevels) v.push_back(l.name);
+        for (auto& l : kLevels)
+            v.push_back(l.name);
         return v;
     }();
     return n;
 }
 
-int Quality::count() { return int(kLevels.size()); }
-int Quality::current() { return gCurrent; }
+int Quality::count() {
+    return int(kLevels.size());
+}
+int Quality::current() {
+    return gCurrent;
+}
 
 bool Quality::apply(int index) {
     if (index < 0 || index >= count()) {
@@ -47,10 +52,14 @@ bool Quality::apply(int index) {
     return true;
 }
 
-const QualityLevel& Quality::settings() { return kLevels[size_t(gCurrent)]; }
+const QualityLevel& Quality::settings() {
+    return kLevels[size_t(gCurrent)];
+}
 const QualityLevel& Quality::settings(int index) {
     return kLevels[size_t(index < 0 ? 0 : (index >= count() ? count() - 1 : index))];
 }
-uint32_t Quality::version() { return gVersion; }
+uint32_t Quality::version() {
+    return gVersion;
+}
 
 }  // namespace eng

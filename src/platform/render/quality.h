@@ -22,7 +22,7 @@ struct QualityLevel {
 };
 
 class Quality {
-public:
+  public:
     static constexpr int kDefault = 3;  ///< "Medium"
     /// "Lowest", "Very Low", "Low", "Medium", "High", "Very High", "Highest".
     static const std::vector<std::string>& names();

@@ -40,7 +40,8 @@ bool readQuality(const eng::Options& opt, int& out) {
         if (names[i] == text) return out = int(i), true;
     auto v = opt.number("--quality", 0);
     if (!v || *v < 0 || *v >= eng::Quality::count() || std::floor(*v) != *v) {
-        eng::log::error("--quality takes 0..{} or a level name (\"Lowest\" ... \"Highest\")", eng::Quality::count() - 1);
+        eng::log::error("--quality takes 0..{} or a level name (\"Lowest\" ... \"Highest\")",
+                        eng::Quality::count() - 1);
         return false;
     }
     out = int(*v);
@@ -50,7 +51,8 @@ bool readQuality(const eng::Options& opt, int& out) {
 bool installWindow(eng::Engine& e, const eng::Options& opt) {
     if (e.config().headless) return true;
     eng::WindowConfig cfg;
-    if (!readSize(opt, "--width", 1280, cfg.width) || !readSize(opt, "--height", 720, cfg.height)) return false;
+    if (!readSize(opt, "--width", 1280, cfg.width) || !readSize(opt, "--height", 720, cfg.height))
+        return false;
     cfg.fullscreen = opt.has("--fullscreen") && !opt.has("--windowed");
     cfg.vsync = !opt.has("--no-vsync");
     std::string error;
@@ -60,13 +62,15 @@ bool installWindow(eng::Engine& e, const eng::Options& opt) {
         return false;
     }
     eng::Window& w = e.addSystem(std::move(window));
-    if (auto* hub = eng::SdlEventHub::of(e)) hub->subscribe([&w](const SDL_Event& ev) { w.handleEvent(ev); });
+    if (auto* hub = eng::SdlEventHub::of(e))
+        hub->subscribe([&w](const SDL_Event& ev) { w.handleEvent(ev); });
     return true;
 }
 
 bool installRenderer(eng::Engine& e, const eng::Options& opt) {
     glm::ivec2 size{1280, 720};
-    if (!readSize(opt, "--width", 1280, size.x) || !readSize(opt, "--height", 720, size.y)) return false;
+    if (!readSize(opt, "--width", 1280, size.x) || !readSize(opt, "--height", 720, size.y))
+        return false;
     int quality = 0;
     if (!readQuality(opt, quality)) return false;
     eng::Quality::apply(quality);
@@ -88,7 +92,9 @@ bool installRenderer(eng::Engine& e, const eng::Options& opt) {
             return false;
         }
         if (e.config().headless) {
-            eng::log::error("--screenshot needs a window; leave out --headless (use xvfb-run on a machine without a screen)");
+            eng::log::error(
+                "--screenshot needs a window; leave out --headless (use xvfb-run on a machine "
+                "without a screen)");
             return false;
         }
         const auto frames = opt.number("--frames", 1);

@@ -15,10 +15,13 @@
 
 namespace eng {
 
-Renderer::Renderer(Engine& engine, glm::ivec2 headlessSize) : engine_(engine), headlessSize_(headlessSize) {}
+Renderer::Renderer(Engine& engine, glm::ivec2 headlessSize)
+    : engine_(engine), headlessSize_(headlessSize) {}
 Renderer::~Renderer() = default;
 
-Renderer* Renderer::current() { return Engine::current() ? of(*Engine::current()) : nullptr; }
+Renderer* Renderer::current() {
+    return Engine::current() ? of(*Engine::current()) : nullptr;
+}
 
 int Renderer::addOverlayPass(OverlayPass pass) {
     overlays_.emplace_back(nextOverlay_, std::move(pass));
@@ -29,9 +32,13 @@ void Renderer::removeOverlayPass(int id) {
     std::erase_if(overlays_, [id](auto& p) { return p.first == id; });
 }
 
-glm::ivec2 Renderer::drawableSize() const { return backend_ ? backend_->drawableSize() : headlessSize_; }
+glm::ivec2 Renderer::drawableSize() const {
+    return backend_ ? backend_->drawableSize() : headlessSize_;
+}
 
-void Renderer::attachBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
+void Renderer::attachBackend(std::unique_ptr<RenderBackend> backend) {
+    backend_ = std::move(backend);
+}
 
 Camera* Renderer::activeCamera() const {
     Camera* best = nullptr;
@@ -99,7 +106,8 @@ void Renderer::render(Engine& engine) {
             } else if (auto r = writePng(screenshot_, w, h, rgba); !r.ok()) {
                 log::error("screenshot: {}", r.error());
             } else {
-                log::info("screenshot of frame {} written to {}", engine.time().frameCount, screenshot_.string());
+                log::info("screenshot of frame {} written to {}", engine.time().frameCount,
+                          screenshot_.string());
             }
             screenshot_.clear();
             if (quitAfterScreenshot_) engine.quit();
@@ -107,7 +115,8 @@ void Renderer::render(Engine& engine) {
         backend_->present();
     }
     DebugDraw::clear();
-    stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats_.cpuMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace eng

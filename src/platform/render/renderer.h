@@ -32,8 +32,8 @@ class Animator;
 class RenderBackend;
 
 struct RenderStats {
-    int drawCalls = 0;     ///< GL draw calls of the last frame (shadow pass included)
-    int triangles = 0;     ///< triangles submitted in the last frame
+    int drawCalls = 0;      ///< GL draw calls of the last frame (shadow pass included)
+    int triangles = 0;      ///< triangles submitted in the last frame
     int staticBatches = 0;  ///< merged batches of static renderers
     int meshRenderers = 0;  ///< enabled mesh renderers
     int particles = 0;      ///< live particles of every system
@@ -42,7 +42,7 @@ struct RenderStats {
 };
 
 class Renderer final : public EngineSystem {
-public:
+  public:
     using OverlayPass = std::function<void(int widthPx, int heightPx)>;
 
     Renderer(Engine& engine, glm::ivec2 headlessSize);
@@ -63,7 +63,8 @@ public:
     const RenderStats& stats() const { return stats_; }
     /// Writes drawn frame number `atFrame` (0: the next one) to a PNG file, and asks the
     /// engine to quit after it when `quitAfter`; false (with a log line) when headless.
-    bool requestScreenshot(std::filesystem::path file, bool quitAfter = false, uint64_t atFrame = 0);
+    bool requestScreenshot(std::filesystem::path file, bool quitAfter = false,
+                           uint64_t atFrame = 0);
 
     /// Used by the window facility: draws through GL from now on.
     void attachBackend(std::unique_ptr<RenderBackend> backend);
@@ -91,7 +92,7 @@ public:
     void invalidateStatic() { ++staticVersion_; }
     uint64_t staticVersion() const { return staticVersion_; }
 
-private:
+  private:
     void compact();
     Engine& engine_;
     glm::ivec2 headlessSize_;
@@ -115,17 +116,38 @@ private:
     friend class GlRenderer;
 };
 
-template <> inline std::vector<Camera*>& Renderer::list<Camera>() { return cameras_; }
-template <> inline std::vector<Light*>& Renderer::list<Light>() { return lights_; }
-template <> inline std::vector<MeshRenderer*>& Renderer::list<MeshRenderer>() { return meshes_; }
-template <> inline std::vector<SpriteRenderer*>& Renderer::list<SpriteRenderer>() { return sprites_; }
-template <> inline std::vector<ParticleSystem*>& Renderer::list<ParticleSystem>() { return particles_; }
-template <> inline std::vector<TrailRenderer*>& Renderer::list<TrailRenderer>() { return trails_; }
-template <> inline std::vector<Animator*>& Renderer::list<Animator>() { return animators_; }
+template <>
+inline std::vector<Camera*>& Renderer::list<Camera>() {
+    return cameras_;
+}
+template <>
+inline std::vector<Light*>& Renderer::list<Light>() {
+    return lights_;
+}
+template <>
+inline std::vector<MeshRenderer*>& Renderer::list<MeshRenderer>() {
+    return meshes_;
+}
+template <>
+inline std::vector<SpriteRenderer*>& Renderer::list<SpriteRenderer>() {
+    return sprites_;
+}
+template <>
+inline std::vector<ParticleSystem*>& Renderer::list<ParticleSystem>() {
+    return particles_;
+}
+template <>
+inline std::vector<TrailRenderer*>& Renderer::list<TrailRenderer>() {
+    return trails_;
+}
+template <>
+inline std::vector<Animator*>& Renderer::list<Animator>() {
+    return animators_;
+}
 
 /// What a drawing backend gets each frame. Private to the render facility.
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual glm::ivec2 drawableSize() const = 0;
     /// Draws the frame and the overlays; fills the GL figures of `stats`.

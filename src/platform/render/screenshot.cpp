@@ -18,12 +18,15 @@
 
 namespace eng {
 
-Result<Ok> writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
+Result<Ok> writePng(const std::filesystem::path& file, int width, int height,
+                    const std::vector<uint8_t>& rgba) {
     using R = Result<Ok>;
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4)
         return R::failure(file.string() + ": no picture to write");
     std::string bytes;
-    auto sink = [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size)); };
+    auto sink = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size_t(size));
+    };
     if (!stbi_write_png_to_func(sink, &bytes, width, height, 4, rgba.data(), width * 4))
         return R::failure(file.string() + ": cannot encode the picture");
     std::filesystem::path tmp = file;

@@ -10,6 +10,7 @@
 namespace eng {
 
 /// `rgba` holds width*height*4 bytes, rows from the top.
-Result<Ok> writePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba);
+Result<Ok> writePng(const std::filesystem::path& file, int width, int height,
+                    const std::vector<uint8_t>& rgba);
 
 }  // namespace eng

@@ -11,7 +11,7 @@
 namespace eng {
 
 class SpriteRenderer : public Component {
-public:
+  public:
     std::shared_ptr<Texture> sprite;
     std::shared_ptr<Material> material;  ///< null: unlit, alpha-blended
     Color color{1, 1, 1, 1};

@@ -27,7 +27,9 @@
 namespace eng {
 namespace {
 
-uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+uint8_t toByte(float v) {
+    return uint8_t(std::lround(clamp01(v) * 255.0f));
+}
 
 std::map<std::string, Texture::Generator>& generators() {
     static std::map<std::string, Texture::Generator> g;
@@ -45,8 +47,10 @@ std::shared_ptr<void> textureFromPath(const std::string& path, ReadContext& ctx)
     std::optional<std::filesystem::path> file;
     if (Resources::isSafeRelative(path)) {
         file = Resources::resolve(path);
-        if (!file || !std::filesystem::is_regular_file(*file)) file = Resources::resolve(path + ".png");
-        if (!file || !std::filesystem::is_regular_file(*file)) file = Resources::resourceFile(path, ".png");
+        if (!file || !std::filesystem::is_regular_file(*file))
+            file = Resources::resolve(path + ".png");
+        if (!file || !std::filesystem::is_regular_file(*file))
+            file = Resources::resourceFile(path, ".png");
     }
     if (!file || !std::filesystem::is_regular_file(*file)) {
         ctx.error("no picture \"" + path + "\" under the assets folder");
@@ -63,14 +67,15 @@ std::shared_ptr<void> textureFromPath(const std::string& path, ReadContext& ctx)
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    AssetTypes::add(typeid(Texture),
-                    {textureFromPath,
-                     [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> { return Texture::generate(v, ctx); },
-                     [](const void* p) -> Json {
-                         const auto* t = static_cast<const Texture*>(p);
-                         if (!t->spec.is_null()) return t->spec;
-                         return t->name.empty() ? Json() : Json(t->name);
-                     }});
+    AssetTypes::add(typeid(Texture), {textureFromPath,
+                                      [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> {
+                                          return Texture::generate(v, ctx);
+                                      },
+                                      [](const void* p) -> Json {
+                                          const auto* t = static_cast<const Texture*>(p);
+                                          if (!t->spec.is_null()) return t->spec;
+                                          return t->name.empty() ? Json() : Json(t->name);
+                                      }});
     return true;
 }();
 
@@ -80,7 +85,8 @@ Texture::Texture(int width, int height, Color fill)
     : width_(std::clamp(width, 1, kMaxSide)), height_(std::clamp(height, 1, kMaxSide)) {
     pixels_.resize(size_t(width_) * size_t(height_) * 4);
     const uint8_t px[4] = {toByte(fill.r), toByte(fill.g), toByte(fill.b), toByte(fill.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, pixels_.begin() + long(i));
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::copy(px, px + 4, pixels_.begin() + long(i));
 }
 
 Texture::~Texture() {
@@ -92,7 +98,8 @@ std::function<void(uint32_t)>& Texture::glReleaser() {
     return f;
 }
 
-Result<std::shared_ptr<Texture>> Texture::fromEncoded(const void* bytes, size_t size, const std::string& sourceName) {
+Result<std::shared_ptr<Texture>> Texture::fromEncoded(const void* bytes, size_t size,
+                                                      const std::string& sourceName) {
     using R = Result<std::shared_ptr<Texture>>;
     if (!bytes || size == 0) return R::failure(sourceName + ": empty picture");
     if (size > size_t(1) << 30) return R::failure(sourceName + ": picture file too large");
@@ -100,10 +107,12 @@ Result<std::shared_ptr<Texture>> Texture::fromEncoded(const void* bytes, size_t 
     if (!stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n))
         return R::failure(sourceName + ": not a picture (" + stbi_failure_reason() + ")");
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return R::failure(sourceName + ": picture of " + std::to_string(w) + "x" + std::to_string(h) +
-                          " pixels is outside 1.." + std::to_string(kMaxSide));
-    stbi_uc* data = stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n, 4);
-    if (!data) return R::failure(sourceName + ": cannot decode picture (" + stbi_failure_reason() + ")");
+        return R::failure(sourceName + ": picture of " + std::to_string(w) + "x" +
+                          std::to_string(h) + " pixels is outside 1.." + std::to_string(kMaxSide));
+    stbi_uc* data =
+        stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n, 4);
+    if (!data)
+        return R::failure(sourceName + ": cannot decode picture (" + stbi_failure_reason() + ")");
     auto t = std::make_shared<Texture>(w, h);
     std::copy(data, data + size_t(w) * size_t(h) * 4, t->pixels_.begin());
     stbi_image_free(data);
@@ -133,7 +142,9 @@ void Texture::setPixel(int x, int y, const Color& c) {
     p[3] = toByte(c.a);
 }
 
-void Texture::addGenerator(const std::string& kind, Generator generator) { generators()[kind] = std::move(generator); }
+void Texture::addGenerator(const std::string& kind, Generator generator) {
+    generators()[kind] = std::move(generator);
+}
 
 std::shared_ptr<Texture> Texture::generate(const Json& spec, ReadContext& ctx) {
     if (!spec.is_object() || !spec.contains("procedural") || !spec["procedural"].is_string()) {

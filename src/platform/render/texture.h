@@ -28,7 +28,7 @@ enum class TextureFilter { Linear, Nearest };
 enum class TextureWrap { Repeat, Clamp };
 
 class Texture {
-public:
+  public:
     /// The largest side accepted from a file or a generator.
     static constexpr int kMaxSide = 8192;
 
@@ -39,7 +39,8 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     /// Decodes PNG (or any format stb_image reads) bytes; the error says why it failed.
-    static Result<std::shared_ptr<Texture>> fromEncoded(const void* bytes, size_t size, const std::string& sourceName);
+    static Result<std::shared_ptr<Texture>> fromEncoded(const void* bytes, size_t size,
+                                                        const std::string& sourceName);
     static Result<std::shared_ptr<Texture>> fromFile(const std::filesystem::path& file);
 
     int width() const { return width_; }
@@ -67,12 +68,12 @@ public:
     static std::shared_ptr<Texture> generate(const Json& spec, ReadContext& ctx);
 
     // ---- renderer side ----
-    uint32_t glName = 0;          ///< GL texture name, 0 until uploaded
+    uint32_t glName = 0;           ///< GL texture name, 0 until uploaded
     uint32_t uploadedVersion = 0;  ///< version() at the last upload
     /// Set by the GL renderer while its context lives: frees a GL texture of a dying texture.
     static std::function<void(uint32_t)>& glReleaser();
 
-private:
+  private:
     int width_, height_;
     std::vector<uint8_t> pixels_;
     uint32_t version_ = 1;

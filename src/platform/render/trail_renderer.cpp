@@ -6,10 +6,12 @@
 
 namespace eng {
 
-REFLECT_FIELDS(TrailRenderer, emitting, time, width, endWidth, color, endColor, minVertexDistance, alignment,
-               material)
+REFLECT_FIELDS(TrailRenderer, emitting, time, width, endWidth, color, endColor, minVertexDistance,
+               alignment, material)
 
-void TrailRenderer::clear() { points_.clear(); }
+void TrailRenderer::clear() {
+    points_.clear();
+}
 
 void TrailRenderer::onEnable() {
     if (auto* r = Renderer::of(engine())) r->add(this);
@@ -28,14 +30,15 @@ float TrailRenderer::widthAt(const TrailPoint& p, double now) const {
 
 Color TrailRenderer::colorAt(const TrailPoint& p, double now) const {
     const float t = time > 0 ? clamp01(float((now - p.born) / time)) : 1;
-    return {lerp(color.r, endColor.r, t), lerp(color.g, endColor.g, t), lerp(color.b, endColor.b, t),
-            lerp(color.a, endColor.a, t)};
+    return {lerp(color.r, endColor.r, t), lerp(color.g, endColor.g, t),
+            lerp(color.b, endColor.b, t), lerp(color.a, endColor.a, t)};
 }
 
 void TrailRenderer::simulate(double now) {
     // Points age out oldest first; they were laid in time order.
     size_t dead = 0;
-    while (dead < points_.size() && now - points_[dead].born >= double(time)) ++dead;
+    while (dead < points_.size() && now - points_[dead].born >= double(time))
+        ++dead;
     if (dead > 0) points_.erase(points_.begin(), points_.begin() + long(dead));
 
     if (!emitting) {

@@ -22,14 +22,14 @@ enum class TrailAlignment {
 REFLECT_ENUM(TrailAlignment, View, Surface)
 
 struct TrailPoint {
-    Vec3 position;  ///< world
-    Vec3 up;        ///< the object's up when the point was laid
+    Vec3 position;    ///< world
+    Vec3 up;          ///< the object's up when the point was laid
     double born = 0;  ///< game time
     int segment = 0;  ///< points of one segment form one ribbon
 };
 
 class TrailRenderer : public Component {
-public:
+  public:
     bool emitting = true;
     float time = 5;  ///< seconds a point lives
     float width = 0.3f;
@@ -54,7 +54,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     std::vector<TrailPoint> points_;
     bool wasEmitting_ = false;
     int segment_ = 0;

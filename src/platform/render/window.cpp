@@ -29,8 +29,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    native->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      std::max(64, config.width), std::max(64, config.height), flags);
+    native->window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(64, config.width), std::max(64, config.height), flags);
     if (!native->window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -42,7 +43,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     }
     SDL_GL_MakeCurrent(native->window, native->context);
     if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is required; this driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+        error = "OpenGL 3.3 is required; this driver offers " +
+                std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
@@ -52,14 +54,17 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     w->native_ = std::move(native);
     w->fullscreen_ = config.fullscreen;
     log::info("window {}x{} ({}), OpenGL {} on {}", config.width, config.height,
-              config.fullscreen ? "fullscreen" : "windowed", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              config.fullscreen ? "fullscreen" : "windowed",
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return w;
 }
 
 Window::~Window() = default;
 
-Window* Window::instance() { return Engine::current() ? Engine::current()->system<Window>() : nullptr; }
+Window* Window::instance() {
+    return Engine::current() ? Engine::current()->system<Window>() : nullptr;
+}
 
 glm::ivec2 Window::size() const {
     int w = 0, h = 0;
@@ -81,7 +86,9 @@ void Window::setFullscreen(bool on) {
     fullscreen_ = on;
 }
 
-void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(native_->window, title.c_str()); }
+void Window::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(native_->window, title.c_str());
+}
 
 void Window::handleEvent(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {

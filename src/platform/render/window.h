@@ -31,7 +31,7 @@ struct NativeWindow {
 };
 
 class Window final : public EngineSystem {
-public:
+  public:
     /// Opens the window; null with `error` set when the display or GL 3.3 is unavailable.
     static std::unique_ptr<Window> open(const WindowConfig& config, std::string& error);
     ~Window() override;
@@ -51,7 +51,7 @@ public:
 
     int order() const override { return -900; }
 
-private:
+  private:
     Window() = default;
     std::shared_ptr<NativeWindow> native_;
     bool fullscreen_ = false;

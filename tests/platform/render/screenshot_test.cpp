@@ -1,0 +1,111 @@
+// The game under a virtual X display with Mesa's software renderer: TestTrack is drawn and
+// written as a PNG, then we look where the camera looks.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/render/texture.h"
+#include "support/engine_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+bool onPath(const char* tool) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string p = path;
+    size_t start = 0;
+    while (start <= p.size()) {
+        const size_t end = p.find(':', start);
+        const std::string dir =
+            p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs a program without a shell; returns its exit code (-1 when it could not start).
+int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (auto& e : extraEnv)
+        env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Region {
+    float r = 0, g = 0, b = 0;
+};
+// The mean colour of a box given in fractions of the picture, y from the bottom.
+Region mean(const eng::Texture& t, float x0, float x1, float y0, float y1) {
+    Region m;
+    int n = 0;
+    for (int y = int((1 - y1) * float(t.height())); y < int((1 - y0) * float(t.height())); ++y)
+        for (int x = int(x0 * float(t.width())); x < int(x1 * float(t.width())); ++x) {
+            const eng::Color c = t.pixel(x, y);
+            m.r += c.r, m.g += c.g, m.b += c.b, ++n;
+        }
+    if (n) m.r /= float(n), m.g /= float(n), m.b /= float(n);
+    return m;
+}
+
+class ScreenshotTest : public test::EngineFixture {};
+
+TEST_F(ScreenshotTest, TestTrackShowsSkyRoadAndCar) {
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string file = (dataDir() / "testtrack.png").string();
+    const int code =
+        run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene",
+             "TestTrack", "--screenshot", file, "--frames", "5", "--width", "640", "--height",
+             "360", "--log-level", "warning", "--data-dir", dataDir().string()},
+            {"LIBGL_ALWAYS_SOFTWARE=1"});
+    ASSERT_EQ(code, 0) << "the windowed run failed";
+    auto shot = eng::Texture::fromFile(file);
+    ASSERT_TRUE(shot.ok()) << shot.error();
+    const eng::Texture& t = *shot.value();
+    ASSERT_EQ(t.width(), 640);
+    ASSERT_EQ(t.height(), 360);
+
+    // Not blank: the brightness varies across the picture.
+    double sum = 0, sq = 0;
+    const size_t n = size_t(t.width()) * size_t(t.height());
+    for (size_t i = 0; i < n; ++i) {
+        const double l =
+            (t.pixels()[i * 4] + t.pixels()[i * 4 + 1] + t.pixels()[i * 4 + 2]) / (3.0 * 255.0);
+        sum += l, sq += l * l;
+    }
+    const double variance = sq / double(n) - (sum / double(n)) * (sum / double(n));
+    EXPECT_GT(variance, 0.005) << "the picture is nearly one colour";
+
+    const Region sky = mean(t, 0.2f, 0.5f, 0.85f, 0.97f);
+    EXPECT_GT(sky.b, sky.r + 0.1f) << "sky at the top is blue";
+    EXPECT_GT(sky.b, 0.6f);
+    const Region car = mean(t, 0.47f, 0.53f, 0.32f, 0.37f);
+    EXPECT_GT(car.r, 2 * car.g) << "the red car sits in front of the camera";
+    EXPECT_GT(car.r, 2 * car.b);
+    const Region road = mean(t, 0.6f, 0.7f, 0.03f, 0.1f);
+    EXPECT_LT(std::abs(road.r - road.g), 0.06f) << "grey asphalt under the camera";
+    EXPECT_LT(std::abs(road.g - road.b), 0.06f);
+    EXPECT_GT(road.g, 0.08f);
+    EXPECT_LT(road.g, 0.6f);
+}
+
+}  // namespace

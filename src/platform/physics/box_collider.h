@@ -5,7 +5,7 @@
 namespace eng {
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vec3 size{1, 1, 1};
 
     std::unique_ptr<btCollisionShape> createShape(const Vec3& scale, bool forDynamicBody) override;

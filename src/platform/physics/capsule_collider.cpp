@@ -33,7 +33,8 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::createShape(const Vec3& scale
     }
     float r, hh;
     if (!scaled(*this, scale, r, hh)) {
-        log::warn("physics: CapsuleCollider on \"{}\" has an invalid size; it is left out", gameObject().path());
+        log::warn("physics: CapsuleCollider on \"{}\" has an invalid size; it is left out",
+                  gameObject().path());
         return nullptr;
     }
     if (direction == 0) return std::make_unique<btCapsuleShapeX>(r, 2 * hh);

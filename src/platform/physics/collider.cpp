@@ -12,6 +12,8 @@ namespace eng {
 
 REFLECT_FIELDS(Collider, isTrigger, center)
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     if (registered_ && world_) world_->removeCollider(*this);
 }

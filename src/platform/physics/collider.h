@@ -19,10 +19,11 @@ class PhysicsWorld;
 class Rigidbody;
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vec3 center{0};
 
+    Collider();
     ~Collider() override;
     void onEnable() override;
     void onDisable() override;
@@ -35,16 +36,17 @@ public:
 
     /// Builds the Bullet shape for the given world scale; null when the data is unusable
     /// (the reason is logged once). `forDynamicBody` is true inside a moving body.
-    virtual std::unique_ptr<btCollisionShape> createShape(const Vec3& scale, bool forDynamicBody) = 0;
+    virtual std::unique_ptr<btCollisionShape> createShape(const Vec3& scale,
+                                                          bool forDynamicBody) = 0;
     /// Outline for the developer overlay.
     virtual void drawOutline(const Mat4& shapePose, const Vec3& scale, const Color& color) const;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
-    Rigidbody* owner_ = nullptr;  // body whose compound holds the shape
-    int childIndex_ = -1;          // index in the owner's compound
-    std::unique_ptr<btCollisionShape> shape_;  // standalone objects only
+    Rigidbody* owner_ = nullptr;                 // body whose compound holds the shape
+    int childIndex_ = -1;                        // index in the owner's compound
+    std::unique_ptr<btCollisionShape> shape_;    // standalone objects only
     std::unique_ptr<btCollisionObject> object_;  // static or trigger collision object
     Vec3 builtScale_{0};
     bool shapeDirty_ = true;

@@ -13,16 +13,16 @@ class GameObject;
 class Rigidbody;
 
 struct ContactPoint {
-    Vec3 point{0};       ///< world position, on the other collider's surface
+    Vec3 point{0};         ///< world position, on the other collider's surface
     Vec3 normal{0, 1, 0};  ///< unit, pointing from the other collider towards this one
     float separation = 0;  ///< metres; negative while penetrating
     float impulse = 0;     ///< normal impulse of the step, N·s
 };
 
 struct Contact {
-    Collider* thisCollider = nullptr;   ///< the receiving side's collider
-    Collider* otherCollider = nullptr;  ///< the collider touched
-    GameObject* otherObject = nullptr;  ///< the object of otherCollider
+    Collider* thisCollider = nullptr;     ///< the receiving side's collider
+    Collider* otherCollider = nullptr;    ///< the collider touched
+    GameObject* otherObject = nullptr;    ///< the object of otherCollider
     Rigidbody* otherRigidbody = nullptr;  ///< the body otherCollider belongs to, or null (static)
     /// Deepest first; never empty in onContactBegin / onContactStay; may be empty in
     /// onContactEnd (the pair has separated).

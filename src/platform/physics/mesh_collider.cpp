@@ -14,6 +14,7 @@ namespace eng {
 
 REFLECT_DERIVED(MeshCollider, Collider, convex)
 
+MeshCollider::MeshCollider() = default;
 MeshCollider::~MeshCollider() = default;
 
 void MeshCollider::setMesh(std::shared_ptr<const MeshData> mesh) {
@@ -23,18 +24,21 @@ void MeshCollider::setMesh(std::shared_ptr<const MeshData> mesh) {
 
 namespace {
 // A mesh Bullet can use: whole triangles, indices in range, finite points.
-bool usable(const MeshData& m, std::string& why) {
-    if (m.positions.empty() || m.indices.empty()) return why = "no triangles", false;
+// A hull needs only points.
+bool usable(const MeshData& m, bool hull, std::string& why) {
+    if (m.positions.empty() || (!hull && m.indices.empty())) return why = "no triangles", false;
     if (m.indices.size() % 3 != 0) return why = "an index count that is not a multiple of 3", false;
     for (uint32_t i : m.indices)
         if (i >= m.positions.size()) return why = "an index past the last point", false;
     for (const Vec3& p : m.positions)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return why = "a point that is not finite", false;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return why = "a point that is not finite", false;
     return true;
 }
 }  // namespace
 
-std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale, bool forDynamicBody) {
+std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale,
+                                                            bool forDynamicBody) {
     std::shared_ptr<const MeshData> mesh = mesh_;
     if (!mesh)
         for (auto& c : gameObject().components())
@@ -48,19 +52,24 @@ std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale, b
         return nullptr;
     }
     std::string why;
-    if (!usable(*mesh, why)) {
-        log::warn("physics: MeshCollider on \"{}\": the mesh \"{}\" has {}; it is left out", gameObject().path(),
-                  mesh->name, why);
+    if (!usable(*mesh, convex || forDynamicBody, why)) {
+        log::warn("physics: MeshCollider on \"{}\": the mesh \"{}\" has {}; it is left out",
+                  gameObject().path(), mesh->name, why);
         return nullptr;
     }
     if (!convex && forDynamicBody)
-        log::warn("physics: MeshCollider on \"{}\" is a triangle mesh inside a moving body; using its convex hull",
-                  gameObject().path());
+        log::warn(
+            "physics: MeshCollider on \"{}\" is a triangle mesh inside a moving body; using its "
+            "convex hull",
+            gameObject().path());
     if (convex || forDynamicBody) {
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vec3& p : mesh->positions) hull->addPoint(toBt(p * scale), false);
+        for (const Vec3& p : mesh->positions)
+            hull->addPoint(toBt(p * scale), false);
         hull->recalcLocalAabb();
         hull->optimizeConvexHull();
+        // A hull's margin lies outside its points; keep the gap to the ground small.
+        hull->setMargin(0.01f);
         return hull;
     }
     // The triangle arrays point into the shared mesh, which we keep alive with them.
@@ -89,7 +98,8 @@ void MeshCollider::drawOutline(const Mat4& pose, const Vec3& scale, const Color&
     // Large meshes show their bounds only; small ones every edge.
     if (m->triangleCount() > 2000) {
         Vec3 lo(1e30f), hi(-1e30f);
-        for (const Vec3& p : m->positions) lo = glm::min(lo, p * scale), hi = glm::max(hi, p * scale);
+        for (const Vec3& p : m->positions)
+            lo = glm::min(lo, p * scale), hi = glm::max(hi, p * scale);
         Mat4 box = pose;
         box[3] = pose * Vec4((lo + hi) * 0.5f, 1);
         DebugDraw::box(box, (hi - lo) * 0.5f, color);
@@ -97,7 +107,8 @@ void MeshCollider::drawOutline(const Mat4& pose, const Vec3& scale, const Color&
     }
     for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
         Vec3 p[3];
-        for (int k = 0; k < 3; ++k) p[k] = Vec3(pose * Vec4(m->positions[m->indices[i + size_t(k)]] * scale, 1));
+        for (int k = 0; k < 3; ++k)
+            p[k] = Vec3(pose * Vec4(m->positions[m->indices[i + size_t(k)]] * scale, 1));
         DebugDraw::line(p[0], p[1], color);
         DebugDraw::line(p[1], p[2], color);
         DebugDraw::line(p[2], p[0], color);

@@ -13,9 +13,10 @@ class btTriangleIndexVertexArray;
 namespace eng {
 
 class MeshCollider : public Collider {
-public:
+  public:
     bool convex = false;
 
+    MeshCollider();
     ~MeshCollider() override;
     /// Sets the mesh (shared, immutable); takes effect at the next physics step.
     void setMesh(std::shared_ptr<const MeshData> mesh);
@@ -24,9 +25,9 @@ public:
     std::unique_ptr<btCollisionShape> createShape(const Vec3& scale, bool forDynamicBody) override;
     void drawOutline(const Mat4& pose, const Vec3& scale, const Color& color) const override;
 
-private:
+  private:
     std::shared_ptr<const MeshData> mesh_;
-    std::shared_ptr<const MeshData> builtFrom_;     // the mesh the shape's arrays point into
+    std::shared_ptr<const MeshData> builtFrom_;  // the mesh the shape's arrays point into
     std::unique_ptr<btTriangleIndexVertexArray> arrays_;
     std::vector<int> indices_;
 };

@@ -12,11 +12,14 @@ PhysicsWorld* world() {
     Engine* e = Engine::current();
     return e ? PhysicsWorld::of(*e) : nullptr;
 }
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 QueryFilter filterFor(PhysicsWorld& w, int mask, QueryTriggers t) {
     QueryFilter f;
     f.layerMask = mask;
-    f.hitTriggers = t == QueryTriggers::UseGlobal ? w.queriesHitTriggers() : t == QueryTriggers::Collide;
+    f.hitTriggers =
+        t == QueryTriggers::UseGlobal ? w.queriesHitTriggers() : t == QueryTriggers::Collide;
     return f;
 }
 // The end of a cast, or false for a direction or length that cannot be cast.
@@ -29,7 +32,9 @@ bool endOf(const Vec3& origin, const Vec3& dir, float maxDistance, Vec3& end) {
 }
 }  // namespace
 
-GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
 
 Vec3 Physics::gravity() {
     PhysicsWorld* w = world();
@@ -46,22 +51,23 @@ void Physics::setQueriesHitTriggers(bool on) {
     if (PhysicsWorld* w = world()) w->setQueriesHitTriggers(on);
 }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, int mask,
-                      QueryTriggers triggers) {
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      int mask, QueryTriggers triggers) {
     PhysicsWorld* w = world();
     Vec3 end;
     if (!w || !endOf(origin, direction, maxDistance, end)) return false;
     return w->raycast(origin, end, hit, filterFor(*w, mask, triggers));
 }
 
-bool Physics::linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, int mask, QueryTriggers triggers) {
+bool Physics::linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, int mask,
+                       QueryTriggers triggers) {
     PhysicsWorld* w = world();
     if (!w || !finite(start) || !finite(end)) return false;
     return w->raycast(start, end, hit, filterFor(*w, mask, triggers));
 }
 
-std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, int mask,
-                                            QueryTriggers triggers) {
+std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction,
+                                            float maxDistance, int mask, QueryTriggers triggers) {
     PhysicsWorld* w = world();
     Vec3 end;
     if (!w || !endOf(origin, direction, maxDistance, end)) return {};

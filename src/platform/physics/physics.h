@@ -30,7 +30,7 @@ enum class QueryTriggers {
 };
 
 class Physics {
-public:
+  public:
     static constexpr int kAllLayers = ~0;
 
     static Vec3 gravity();
@@ -45,7 +45,8 @@ public:
                         QueryTriggers triggers = QueryTriggers::UseGlobal);
     /// Closest hit between two points.
     static bool linecast(const Vec3& start, const Vec3& end, RaycastHit& hit,
-                         int layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                         int layerMask = kAllLayers,
+                         QueryTriggers triggers = QueryTriggers::UseGlobal);
     /// Every hit along the ray, nearest first.
     static std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
                                               float maxDistance = 1e6f, int layerMask = kAllLayers,

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -37,7 +38,9 @@ constexpr int kMaskTrigger = kGroupDynamic | kGroupStatic | kGroupKinematic;
 // up to its breaking threshold, and a resting body hovers within a hair of zero.
 constexpr float kTouchDistance = 0.002f;
 
-uint64_t handleKey(const Object* o) { return (uint64_t(o->handleIndex()) << 32) | o->handleGeneration(); }
+uint64_t handleKey(const Object* o) {
+    return (uint64_t(o->handleIndex()) << 32) | o->handleGeneration();
+}
 
 const Rigidbody* rootOf(const btCollisionObject* o);
 
@@ -77,7 +80,10 @@ bool passesCollider(const Collider& c, const QueryFilter& f) {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f, bool all)
-        : from_(from), to_(to), filter_(f), all_(all) {}
+        : from_(from), to_(to), filter_(f), all_(all) {
+        // The default (sub-simplex) ray test drifts by centimetres on large boxes.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return passesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter_);
     }
@@ -86,9 +92,11 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         Collider* c = PhysicsWorld::colliderOf(r.m_collisionObject, child);
         if (!c || !passesCollider(*c, filter_)) return m_closestHitFraction;
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                    : r.m_collisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
         const btVector3 dir = to_ - from_;
         if (n.dot(dir) > 0) n = -n;  // mesh back faces: face the caster
+        if (upCheck_ && n.normalized().dot(up_) < minUpDot_) return m_closestHitFraction;
         RaycastHit h;
         h.point = toVec(from_.lerp(to_, r.m_hitFraction));
         h.normal = toVec(n.normalized());
@@ -103,12 +111,17 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = h;
+        bestFraction = float(r.m_hitFraction);
         return r.m_hitFraction;
     }
     btVector3 from_, to_;
     const QueryFilter& filter_;
     bool all_;
+    bool upCheck_ = false;
+    btVector3 up_{0, 1, 0};
+    float minUpDot_ = -2;
     RaycastHit best;
+    float bestFraction = 1;
     std::vector<RaycastHit> hits;
 };
 
@@ -123,7 +136,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         Collider* c = PhysicsWorld::colliderOf(r.m_hitCollisionObject, child);
         if (!c || !passesCollider(*c, filter_)) return m_closestHitFraction;
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
         if (n.dot(dir_) > 0) n = -n;
         if (n.length2() < 1e-12f) return m_closestHitFraction;
         n.normalize();
@@ -179,15 +193,24 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
     world_->setForceUpdateAllAabbs(false);
     // Contacts are read inside the step so the pairs are those the solver saw.
     world_->setInternalTickCallback(
-        [](btDynamicsWorld* w, btScalar) { static_cast<PhysicsWorld*>(w->getWorldUserInfo())->collectPairs(); },
+        [](btDynamicsWorld* w, btScalar) {
+            static_cast<PhysicsWorld*>(w->getWorldUserInfo())->collectPairs();
+        },
         this, false);
+    // Wheels run before Bullet integrates, in body order.
+    world_->setInternalTickCallback(
+        [](btDynamicsWorld* w, btScalar dt) {
+            static_cast<PhysicsWorld*>(w->getWorldUserInfo())->runWheels(float(dt));
+        },
+        this, true);
     // A fixed solver order keeps runs bit-identical.
     world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
 }
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world does; detach any that did not.
-    for (WheelCollider* w : wheels_) w->registered_ = false, w->body_ = nullptr;
+    for (WheelCollider* w : wheels_)
+        w->registered_ = false, w->body_ = nullptr;
     for (Collider* c : colliders_) {
         if (c->object_) world_->removeCollisionObject(c->object_.get());
         c->object_.reset();
@@ -203,11 +226,14 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-PhysicsWorld* PhysicsWorld::of(Engine& engine) { return engine.system<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::of(Engine& engine) {
+    return engine.system<PhysicsWorld>();
+}
 
 void PhysicsWorld::setGravity(const Vec3& g) {
     if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) {
-        log::warn("physics: gravity must be finite; kept ({}, {}, {})", gravity_.x, gravity_.y, gravity_.z);
+        log::warn("physics: gravity must be finite; kept ({}, {}, {})", gravity_.x, gravity_.y,
+                  gravity_.z);
         return;
     }
     gravity_ = g;
@@ -224,7 +250,8 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) {
     if (o->getUserIndex() == kKindCollider) return static_cast<Collider*>(o->getUserPointer());
     if (o->getUserIndex() == kKindBody) {
         auto* rb = static_cast<Rigidbody*>(o->getUserPointer());
-        if (childIndex >= 0 && size_t(childIndex) < rb->children_.size()) return rb->children_[size_t(childIndex)];
+        if (childIndex >= 0 && size_t(childIndex) < rb->children_.size())
+            return rb->children_[size_t(childIndex)];
         if (rb->children_.size() == 1) return rb->children_[0];
     }
     return nullptr;
@@ -250,7 +277,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (Rigidbody* rb = c.owner_) {
         // The compound keeps its (body-owned) child shape until the rebuild; the slot no
         // longer names the collider.
-        if (c.childIndex_ >= 0 && size_t(c.childIndex_) < rb->children_.size()) rb->children_[size_t(c.childIndex_)] = nullptr;
+        if (c.childIndex_ >= 0 && size_t(c.childIndex_) < rb->children_.size())
+            rb->children_[size_t(c.childIndex_)] = nullptr;
         rb->structureDirty_ = true;
     }
     c.owner_ = nullptr;
@@ -295,7 +323,8 @@ void PhysicsWorld::removeWheel(WheelCollider& w) {
     w.grounded_ = false;
     wheels_.erase(std::remove(wheels_.begin(), wheels_.end(), &w), wheels_.end());
     if (Rigidbody* rb = w.body_) {
-        rb->wheels_.erase(std::remove(rb->wheels_.begin(), rb->wheels_.end(), &w), rb->wheels_.end());
+        rb->wheels_.erase(std::remove(rb->wheels_.begin(), rb->wheels_.end(), &w),
+                          rb->wheels_.end());
     }
     w.body_ = nullptr;
     structureDirty_ = true;
@@ -308,8 +337,10 @@ void PhysicsWorld::sync() {
     if (structureDirty_) rebuildStructure();
     for (Collider* c : colliders_) {
         if (!c->shapeDirty_) continue;
-        if (c->owner_ && !c->isTrigger) c->owner_->structureDirty_ = true;
-        else buildStandalone(*c);
+        if (c->owner_ && !c->isTrigger)
+            c->owner_->structureDirty_ = true;
+        else
+            buildStandalone(*c);
     }
     for (Rigidbody* rb : bodies_)
         if (rb->structureDirty_) rebuildBody(*rb);
@@ -338,7 +369,8 @@ void PhysicsWorld::rebuildStructure() {
         c->owner_ = owner;
         if (owner && !c->isTrigger) {
             dropStandalone(*c);
-            const size_t bi = size_t(std::find(bodies_.begin(), bodies_.end(), owner) - bodies_.begin());
+            const size_t bi =
+                size_t(std::find(bodies_.begin(), bodies_.end(), owner) - bodies_.begin());
             children[bi].push_back(c);
         } else if (!wasStandalone || oldOwner != owner || c->shapeDirty_) {
             buildStandalone(*c);
@@ -362,16 +394,16 @@ void PhysicsWorld::rebuildStructure() {
                     w->body_ = rb;
                     break;
                 }
-        if (w->body_) w->body_->wheels_.push_back(w);
-        else log::warn("physics: WheelCollider on \"{}\" has no Rigidbody above it and does nothing",
-                       w->gameObject().path());
+        if (w->body_)
+            w->body_->wheels_.push_back(w);
+        else
+            log::warn("physics: WheelCollider on \"{}\" has no Rigidbody above it and does nothing",
+                      w->gameObject().path());
     }
     for (Rigidbody* rb : bodies_) {
         if (!rb->wheels_.empty() && !rb->solver_) {
             rb->solver_ = std::make_unique<WheelSolver>(*this, *rb);
-            world_->addAction(rb->solver_.get());
         } else if (rb->wheels_.empty() && rb->solver_) {
-            world_->removeAction(rb->solver_.get());
             rb->solver_.reset();
         }
     }
@@ -417,7 +449,8 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
 
     float mass = rb.mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
-        log::warn("physics: Rigidbody on \"{}\" has mass {}; using 1 kg", rb.gameObject().path(), mass);
+        log::warn("physics: Rigidbody on \"{}\" has mass {}; using 1 kg", rb.gameObject().path(),
+                  mass);
         mass = 1;
     }
     btVector3 inertia(0, 0, 0);
@@ -489,10 +522,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::dropBody(Rigidbody& rb) {
-    if (rb.solver_) {
-        world_->removeAction(rb.solver_.get());
-        rb.solver_.reset();
-    }
+    rb.solver_.reset();
     if (rb.body_) {
         rb.pendingVelocity_ = toVec(rb.body_->getLinearVelocity());
         rb.pendingAngular_ = toVec(rb.body_->getAngularVelocity());
@@ -553,7 +583,8 @@ void PhysicsWorld::dropStandalone(Collider& c) {
 // ---- stepping ---------------------------------------------------------------------------
 
 void PhysicsWorld::applyFieldChanges(Rigidbody& rb) {
-    if (rb.isKinematic != rb.appliedKinematic_ || rb.mass != rb.appliedMass_ || rb.centerOfMass != rb.appliedCom_) {
+    if (rb.isKinematic != rb.appliedKinematic_ || rb.mass != rb.appliedMass_ ||
+        rb.centerOfMass != rb.appliedCom_) {
         rebuildBody(rb);
         return;
     }
@@ -590,8 +621,8 @@ void PhysicsWorld::syncTransforms(float dt) {
             body.setInterpolationWorldTransform(pose);
             body.activate(true);
             if (body.getBroadphaseHandle())
-                world_->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(),
-                                                                                       world_->getDispatcher());
+                world_->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                    body.getBroadphaseHandle(), world_->getDispatcher());
             world_->updateSingleAabb(&body);
             rb->writtenVersion_ = t.version();
         }
@@ -599,8 +630,10 @@ void PhysicsWorld::syncTransforms(float dt) {
         for (WheelCollider* w : rb->wheels_)
             w->localMount_ = glm::inverse(rot) * (w->transform().position() - t.position());
         if (!rb->isKinematic && body.isActive()) {
-            if (rb->drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb->drag * dt));
-            if (rb->angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + rb->angularDrag * dt));
+            if (rb->drag > 0)
+                body.setLinearVelocity(body.getLinearVelocity() / (1 + rb->drag * dt));
+            if (rb->angularDrag > 0)
+                body.setAngularVelocity(body.getAngularVelocity() / (1 + rb->angularDrag * dt));
         }
     }
     for (Collider* c : colliders_) {
@@ -630,6 +663,11 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
     ++steps_;
     writeBack();
     diffAndDeliver();
+}
+
+void PhysicsWorld::runWheels(float dt) {
+    for (Rigidbody* rb : bodies_)
+        if (rb->solver_ && rb->body_) rb->solver_->step(dt);
 }
 
 void PhysicsWorld::writeBack() {
@@ -684,9 +722,12 @@ void PhysicsWorld::collectPairs() {
     };
     for (auto& [key, pr] : current_) {
         std::stable_sort(pr.points.begin(), pr.points.end(),
-                         [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
+                         [](const ContactPoint& x, const ContactPoint& y) {
+                             return x.separation < y.separation;
+                         });
         if (!pr.points.empty())
-            pr.relativeVelocity = velocityAt(*pr.a, pr.points[0].point) - velocityAt(*pr.b, pr.points[0].point);
+            pr.relativeVelocity =
+                velocityAt(*pr.a, pr.points[0].point) - velocityAt(*pr.b, pr.points[0].point);
     }
 }
 
@@ -728,7 +769,8 @@ void PhysicsWorld::endPairsOf(Collider& c) {
     }
     if (events.empty()) return;
     if (delivering_ > 0) {
-        for (auto& e : events) pendingEnds_.push_back(std::move(e));
+        for (auto& e : events)
+            pendingEnds_.push_back(std::move(e));
         return;
     }
     deliver(events);
@@ -744,7 +786,8 @@ void PhysicsWorld::deliver(std::vector<Event>& events) {
             // A side that left the world hears nothing more; its partner still may
             // (ends caused by the leaving).
             if (a->registered_) deliverSide(e.kind, *a, *b, e.pair, true);
-            if (b->registered_ && e.pair.a.get() && e.pair.b.get()) deliverSide(e.kind, *b, *a, e.pair, false);
+            if (b->registered_ && e.pair.a.get() && e.pair.b.get())
+                deliverSide(e.kind, *b, *a, e.pair, false);
         }
         events = std::move(pendingEnds_);
         pendingEnds_.clear();
@@ -752,13 +795,17 @@ void PhysicsWorld::deliver(std::vector<Event>& events) {
     --delivering_;
 }
 
-void PhysicsWorld::deliverSide(EventKind kind, Collider& self, Collider& other, const Pair& pair, bool sideA) {
+void PhysicsWorld::deliverSide(EventKind kind, Collider& self, Collider& other, const Pair& pair,
+                               bool sideA) {
     std::vector<Ref<Component>> targets;
-    for (auto& c : self.gameObject().components()) targets.emplace_back(c.get());
+    for (auto& c : self.gameObject().components())
+        targets.emplace_back(c.get());
     if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &self.gameObject())
-        for (auto& c : rb->gameObject().components()) targets.emplace_back(c.get());
+        for (auto& c : rb->gameObject().components())
+            targets.emplace_back(c.get());
     Contact contact;
-    const bool isContact = kind == EventKind::Begin || kind == EventKind::Stay || kind == EventKind::End;
+    const bool isContact =
+        kind == EventKind::Begin || kind == EventKind::Stay || kind == EventKind::End;
     if (isContact) {
         contact.thisCollider = &self;
         contact.otherCollider = &other;
@@ -783,18 +830,29 @@ void PhysicsWorld::deliverSide(EventKind kind, Collider& self, Collider& other, 
         Component* c = ref.get();
         if (!c || c->isBeingDestroyed() || !c->isActiveAndEnabled() || !otherRef) continue;
         switch (kind) {
-            case EventKind::Begin: c->onContactBegin(contact); break;
-            case EventKind::Stay: c->onContactStay(contact); break;
-            case EventKind::End: c->onContactEnd(contact); break;
-            case EventKind::Enter: c->onTriggerEnter(other); break;
-            case EventKind::Exit: c->onTriggerExit(other); break;
+            case EventKind::Begin:
+                c->onContactBegin(contact);
+                break;
+            case EventKind::Stay:
+                c->onContactStay(contact);
+                break;
+            case EventKind::End:
+                c->onContactEnd(contact);
+                break;
+            case EventKind::Enter:
+                c->onTriggerEnter(other);
+                break;
+            case EventKind::Exit:
+                c->onTriggerExit(other);
+                break;
         }
     }
 }
 
 // ---- casts --------------------------------------------------------------------------------
 
-bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, RaycastHit& hit, const QueryFilter& filter) {
+bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, RaycastHit& hit,
+                           const QueryFilter& filter) {
     if (structureDirty_ || syncedFrame_ != engine_.time().frameCount) sync();
     if (from == to) return false;
     RayCallback cb(toBt(from), toBt(to), filter, false);
@@ -804,13 +862,15 @@ bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, RaycastHit& hit, co
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& from, const Vec3& to, const QueryFilter& filter) {
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& from, const Vec3& to,
+                                                 const QueryFilter& filter) {
     if (structureDirty_ || syncedFrame_ != engine_.time().frameCount) sync();
     if (from == to) return {};
     RayCallback cb(toBt(from), toBt(to), filter, true);
     world_->rayTest(cb.from_, cb.to_, cb);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance < b.distance;
+    });
     return std::move(cb.hits);
 }
 
@@ -831,6 +891,22 @@ bool PhysicsWorld::sphereCast(const Vec3& from, const Vec3& to, float radius, Ra
     return true;
 }
 
+bool PhysicsWorld::groundRay(const Vec3& from, const Vec3& to, const QueryFilter& filter,
+                             const Vec3& up, float minUpDot, SweepHit& hit) {
+    RayCallback cb(toBt(from), toBt(to), filter, false);
+    cb.upCheck_ = true;
+    cb.up_ = toBt(up);
+    cb.minUpDot_ = minUpDot;
+    world_->rayTest(cb.from_, cb.to_, cb);
+    if (!cb.hasHit()) return false;
+    hit.fraction = cb.bestFraction;
+    hit.point = cb.best.point;
+    hit.normal = cb.best.normal;
+    hit.collider = cb.best.collider;
+    hit.object = cb.m_collisionObject;
+    return true;
+}
+
 bool PhysicsWorld::sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                          const QueryFilter& filter, const Vec3& up, float minUpDot, SweepHit& hit) {
     SweepCallback cb(filter, toBt(up), minUpDot, to.getOrigin() - from.getOrigin());
@@ -847,7 +923,8 @@ void PhysicsWorld::animate(Engine&) {
 }
 
 void PhysicsWorld::drawOverlay() {
-    const Color staticColor{0.3f, 0.8f, 0.3f, 1}, bodyColor{0.2f, 0.6f, 1.0f, 1}, triggerColor{1.0f, 0.8f, 0.1f, 1};
+    const Color staticColor{0.3f, 0.8f, 0.3f, 1}, bodyColor{0.2f, 0.6f, 1.0f, 1},
+        triggerColor{1.0f, 0.8f, 0.1f, 1};
     const Color contactColor{1, 0.2f, 0.2f, 1}, castColor{1, 1, 1, 1}, forceColor{1, 0.4f, 0.0f, 1};
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_ || !rb->compound_) continue;
@@ -860,8 +937,9 @@ void PhysicsWorld::drawOverlay() {
         }
     }
     for (Collider* c : colliders_)
-        if (c->object_) c->drawOutline(toMat(c->object_->getWorldTransform()), c->builtScale_,
-                                       c->isTrigger ? triggerColor : staticColor);
+        if (c->object_)
+            c->drawOutline(toMat(c->object_->getWorldTransform()), c->builtScale_,
+                           c->isTrigger ? triggerColor : staticColor);
     for (auto& [key, pr] : pairs_)
         for (const ContactPoint& p : pr.points) {
             const float s = 0.05f;
@@ -881,8 +959,10 @@ void PhysicsWorld::drawOverlay() {
         Vec3 pos;
         Quat rot;
         w->getWorldPose(pos, rot);
-        DebugDraw::line(pos - rot * Vec3(0, w->radius, 0), pos + rot * Vec3(0, w->radius, 0), castColor);
-        DebugDraw::line(pos - rot * Vec3(0, 0, w->radius), pos + rot * Vec3(0, 0, w->radius), castColor);
+        DebugDraw::line(pos - rot * Vec3(0, w->radius, 0), pos + rot * Vec3(0, w->radius, 0),
+                        castColor);
+        DebugDraw::line(pos - rot * Vec3(0, 0, w->radius), pos + rot * Vec3(0, 0, w->radius),
+                        castColor);
     }
 }
 

@@ -47,7 +47,7 @@ struct SweepHit {
 };
 
 class PhysicsWorld : public EngineSystem {
-public:
+  public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -74,6 +74,10 @@ public:
     bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                const QueryFilter& filter, const Vec3& up, float minUpDot, SweepHit& hit);
 
+    /// The closest hit of a ray whose normal is not steeper than `minUpDot` against `up`.
+    bool groundRay(const Vec3& from, const Vec3& to, const QueryFilter& filter, const Vec3& up,
+                   float minUpDot, SweepHit& hit);
+
     /// Brings the Bullet world up to date with the components (structure and moved static
     /// or trigger colliders). Each step does it; casts do it once per frame.
     void sync();
@@ -95,7 +99,7 @@ public:
     /// The collider a Bullet object (and compound child / part index) stands for.
     static Collider* colliderOf(const btCollisionObject* object, int childIndex);
 
-private:
+  private:
     struct Impl;
     struct Pair {
         Ref<Collider> a, b;  // a has the lower handle
@@ -119,6 +123,7 @@ private:
     void syncTransforms(float dt);
     void applyFieldChanges(Rigidbody& rb);
     void writeBack();
+    void runWheels(float dt);
     void collectPairs();
     void diffAndDeliver();
     void endPairsOf(Collider& c);
@@ -141,9 +146,9 @@ private:
     std::vector<Collider*> colliders_;  // registration order
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
-    std::map<PairKey, Pair> pairs_;     // touching after the last step
-    std::map<PairKey, Pair> current_;   // being collected
-    std::vector<Event> pendingEnds_;    // from colliders leaving during delivery
+    std::map<PairKey, Pair> pairs_;    // touching after the last step
+    std::map<PairKey, Pair> current_;  // being collected
+    std::vector<Event> pendingEnds_;   // from colliders leaving during delivery
 };
 
 }  // namespace eng

@@ -10,7 +10,10 @@
 
 namespace eng {
 
-REFLECT_FIELDS(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, freezeRotation, centerOfMass)
+REFLECT_FIELDS(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, freezeRotation,
+               centerOfMass)
+
+Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
     if (registered_ && world_) world_->removeRigidbody(*this);
@@ -24,7 +27,9 @@ void Rigidbody::onDisable() {
     if (world_) world_->removeRigidbody(*this);
 }
 
-Vec3 Rigidbody::velocity() const { return body_ ? toVec(body_->getLinearVelocity()) : pendingVelocity_; }
+Vec3 Rigidbody::velocity() const {
+    return body_ ? toVec(body_->getLinearVelocity()) : pendingVelocity_;
+}
 
 void Rigidbody::setVelocity(const Vec3& v) {
     if (!std::isfinite(v.x + v.y + v.z)) return;
@@ -37,7 +42,9 @@ void Rigidbody::setVelocity(const Vec3& v) {
     if (v != Vec3(0)) body_->activate();
 }
 
-Vec3 Rigidbody::angularVelocity() const { return body_ ? toVec(body_->getAngularVelocity()) : pendingAngular_; }
+Vec3 Rigidbody::angularVelocity() const {
+    return body_ ? toVec(body_->getAngularVelocity()) : pendingAngular_;
+}
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
     if (!std::isfinite(w.x + w.y + w.z)) return;
@@ -65,23 +72,41 @@ void Rigidbody::addForce(const Vec3& f, ForceMode mode) {
     const float m = mass > 0 ? mass : 1;
     if (!body_) {
         switch (mode) {
-            case ForceMode::Force: pendingForce_ += f; break;
-            case ForceMode::Acceleration: pendingForce_ += f * m; break;
-            case ForceMode::Impulse: pendingVelocity_ += f / m; break;
-            case ForceMode::VelocityChange: pendingVelocity_ += f; break;
+            case ForceMode::Force:
+                pendingForce_ += f;
+                break;
+            case ForceMode::Acceleration:
+                pendingForce_ += f * m;
+                break;
+            case ForceMode::Impulse:
+                pendingVelocity_ += f / m;
+                break;
+            case ForceMode::VelocityChange:
+                pendingVelocity_ += f;
+                break;
         }
         return;
     }
     body_->activate();
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(toBt(f)); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(toBt(f * m)); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(toBt(f)); break;
-        case ForceMode::VelocityChange: body_->applyCentralImpulse(toBt(f * m)); break;
+        case ForceMode::Force:
+            body_->applyCentralForce(toBt(f));
+            break;
+        case ForceMode::Acceleration:
+            body_->applyCentralForce(toBt(f * m));
+            break;
+        case ForceMode::Impulse:
+            body_->applyCentralImpulse(toBt(f));
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyCentralImpulse(toBt(f * m));
+            break;
     }
 }
 
-void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) { addForce(transform().rotation() * f, mode); }
+void Rigidbody::addRelativeForce(const Vec3& f, ForceMode mode) {
+    addForce(transform().rotation() * f, mode);
+}
 
 void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
     if (!std::isfinite(t.x + t.y + t.z) || isKinematic || freezeRotation) return;
@@ -95,10 +120,18 @@ void Rigidbody::addTorque(const Vec3& t, ForceMode mode) {
     const btMatrix3x3& invI = body_->getInvInertiaTensorWorld();
     auto inertiaTimes = [&](const btVector3& a) { return invI.inverse() * a; };
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(tb); break;
-        case ForceMode::Acceleration: body_->applyTorque(inertiaTimes(tb)); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(tb); break;
-        case ForceMode::VelocityChange: body_->applyTorqueImpulse(inertiaTimes(tb)); break;
+        case ForceMode::Force:
+            body_->applyTorque(tb);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyTorque(inertiaTimes(tb));
+            break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(tb);
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyTorqueImpulse(inertiaTimes(tb));
+            break;
     }
 }
 
@@ -112,10 +145,18 @@ void Rigidbody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
     const btVector3 r = toBt(p) - body_->getCenterOfMassPosition();
     body_->activate();
     switch (mode) {
-        case ForceMode::Force: body_->applyForce(toBt(f), r); break;
-        case ForceMode::Acceleration: body_->applyForce(toBt(f * m), r); break;
-        case ForceMode::Impulse: body_->applyImpulse(toBt(f), r); break;
-        case ForceMode::VelocityChange: body_->applyImpulse(toBt(f * m), r); break;
+        case ForceMode::Force:
+            body_->applyForce(toBt(f), r);
+            break;
+        case ForceMode::Acceleration:
+            body_->applyForce(toBt(f * m), r);
+            break;
+        case ForceMode::Impulse:
+            body_->applyImpulse(toBt(f), r);
+            break;
+        case ForceMode::VelocityChange:
+            body_->applyImpulse(toBt(f * m), r);
+            break;
     }
 }
 
@@ -140,7 +181,11 @@ void Rigidbody::wakeUp() {
     if (body_ && !isKinematic) body_->activate(true);
 }
 
-void Rigidbody::movePosition(const Vec3& p) { transform().setPosition(p); }
-void Rigidbody::moveRotation(const Quat& q) { transform().setRotation(q); }
+void Rigidbody::movePosition(const Vec3& p) {
+    transform().setPosition(p);
+}
+void Rigidbody::moveRotation(const Quat& q) {
+    transform().setRotation(q);
+}
 
 }  // namespace eng

@@ -30,7 +30,7 @@ enum class ForceMode {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     float mass = 1.0f;
     /// Linear drag, 1/s: velocity shrinks by 1 / (1 + drag·dt) per step.
     float drag = 0.0f;
@@ -43,6 +43,7 @@ public:
     /// applied). Changing it keeps the object where it is.
     Vec3 centerOfMass{0};
 
+    Rigidbody();
     ~Rigidbody() override;
     void onEnable() override;
     void onDisable() override;
@@ -61,7 +62,8 @@ public:
     void addRelativeForce(const Vec3& localForce, ForceMode mode = ForceMode::Force);
     /// Torque about the centre of mass, N·m (Impulse: N·m·s; the other modes alike).
     void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
-    void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vec3& force, const Vec3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
 
     bool isSleeping() const;
     void sleep();
@@ -74,7 +76,7 @@ public:
     /// The wheels on this body (WheelCollider components whose nearest body is this one).
     const std::vector<WheelCollider*>& wheels() const { return wheels_; }
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class WheelSolver;
     void applyPending();

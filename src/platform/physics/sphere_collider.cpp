@@ -32,7 +32,8 @@ std::unique_ptr<btCollisionShape> SphereCollider::createShape(const Vec3& scale,
     const Vec3 s = glm::abs(scale);
     const float r = std::abs(radius) * std::max({s.x, s.y, s.z});
     if (!(r > 0) || !std::isfinite(r)) {
-        log::warn("physics: SphereCollider on \"{}\" has radius {}; it is left out", gameObject().path(), radius);
+        log::warn("physics: SphereCollider on \"{}\" has radius {}; it is left out",
+                  gameObject().path(), radius);
         return nullptr;
     }
     return std::make_unique<btSphereShape>(r);
@@ -41,7 +42,8 @@ std::unique_ptr<btCollisionShape> SphereCollider::createShape(const Vec3& scale,
 void SphereCollider::drawOutline(const Mat4& pose, const Vec3& scale, const Color& color) const {
     const Vec3 s = glm::abs(scale);
     const float r = std::abs(radius) * std::max({s.x, s.y, s.z});
-    for (int axis = 0; axis < 3; ++axis) circle(pose, r, axis, color);
+    for (int axis = 0; axis < 3; ++axis)
+        circle(pose, r, axis, color);
 }
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 namespace eng {
 
 class SphereCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
 
     std::unique_ptr<btCollisionShape> createShape(const Vec3& scale, bool forDynamicBody) override;

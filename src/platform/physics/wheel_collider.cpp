@@ -9,8 +9,9 @@
 
 namespace eng {
 
-REFLECT_FIELDS(WheelCollider, mass, radius, wheelDampingRate, suspensionDistance, forceAppPointDistance,
-               suspensionSpring, forwardFriction, sidewaysFriction, motorTorque, brakeTorque, steerAngle, sprungMass)
+REFLECT_FIELDS(WheelCollider, mass, radius, wheelDampingRate, suspensionDistance,
+               forceAppPointDistance, suspensionSpring, forwardFriction, sidewaysFriction,
+               motorTorque, brakeTorque, steerAngle, sprungMass)
 
 namespace {
 // Cubic ease between two values over [0, 1] with zero slope at both ends.
@@ -23,14 +24,16 @@ float smooth(float a, float b, float t) {
 float WheelFrictionCurve::evaluate(float slip) const {
     const float s = std::abs(slip);
     if (!std::isfinite(s)) return asymptoteValue;
-    if (extremumSlip <= 0) return s <= 0 ? 0 : (s >= asymptoteSlip ? asymptoteValue : extremumValue);
+    if (extremumSlip <= 0)
+        return s <= 0 ? 0 : (s >= asymptoteSlip ? asymptoteValue : extremumValue);
     if (s <= extremumSlip) {
         // Rises from 0 with the slope of a straight line to the extremum, flattening there.
         const float t = s / extremumSlip;
         return extremumValue * (1.5f * t - 0.5f * t * t * t);
     }
     if (s >= asymptoteSlip || asymptoteSlip <= extremumSlip) return asymptoteValue;
-    return smooth(extremumValue, asymptoteValue, (s - extremumSlip) / (asymptoteSlip - extremumSlip));
+    return smooth(extremumValue, asymptoteValue,
+                  (s - extremumSlip) / (asymptoteSlip - extremumSlip));
 }
 
 WheelCollider::~WheelCollider() {
@@ -47,7 +50,9 @@ void WheelCollider::onDisable() {
     if (PhysicsWorld* w = PhysicsWorld::of(engine())) w->removeWheel(*this);
 }
 
-float WheelCollider::rpm() const { return omega_ * 60.0f / 6.2831853f; }
+float WheelCollider::rpm() const {
+    return omega_ * 60.0f / 6.2831853f;
+}
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;

@@ -42,11 +42,12 @@ struct WheelFrictionCurve {
     /// with zero slope there, a cubic fall to the asymptote, flat beyond.
     float evaluate(float slip) const;
 };
-REFLECT_RECORD(WheelFrictionCurve, extremumSlip, extremumValue, asymptoteSlip, asymptoteValue, stiffness)
+REFLECT_RECORD(WheelFrictionCurve, extremumSlip, extremumValue, asymptoteSlip, asymptoteValue,
+               stiffness)
 
 struct JointSpring {
-    float spring = 35000.0f;  ///< N/m
-    float damper = 4500.0f;   ///< N·s/m
+    float spring = 35000.0f;      ///< N/m
+    float damper = 4500.0f;       ///< N·s/m
     float targetPosition = 0.5f;  ///< 0 fully extended .. 1 fully compressed
 };
 REFLECT_RECORD(JointSpring, spring, damper, targetPosition)
@@ -63,10 +64,10 @@ struct WheelHit {
 };
 
 class WheelCollider : public Component {
-public:
-    float mass = 20.0f;            ///< kg; the spin inertia is mass·radius²/2
-    float radius = 0.5f;           ///< m; may change every frame
-    float wheelDampingRate = 0.25f;  ///< N·m·s of spin damping
+  public:
+    float mass = 20.0f;               ///< kg; the spin inertia is mass·radius²/2
+    float radius = 0.5f;              ///< m; may change every frame
+    float wheelDampingRate = 0.25f;   ///< N·m·s of spin damping
     float suspensionDistance = 0.3f;  ///< m of travel
     /// Where the wheel's forces act: metres above the wheel's lowest point with the wheel
     /// at the mount (mount − radius), along the suspension.
@@ -96,19 +97,19 @@ public:
     /// Current compression, metres (0 extended).
     float compression() const { return compression_; }
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class WheelSolver;
     Rigidbody* body_ = nullptr;
     bool registered_ = false;
     bool grounded_ = false;
-    float omega_ = 0;        // spin, rad/s
-    float spinAngle_ = 0;    // degrees
+    float omega_ = 0;      // spin, rad/s
+    float spinAngle_ = 0;  // degrees
     float compression_ = 0;
-    Vec3 localMount_{0};     // mount in the body object's rotated frame
+    Vec3 localMount_{0};  // mount in the body object's rotated frame
     WheelHit hit_;
     Ref<Collider> hitCollider_;
-    bool sliding_ = false;   // forward tyre past its extremum
+    bool sliding_ = false;  // forward tyre past its extremum
     bool slidingSide_ = false;
     // Developer overlay: the last cast and force.
     Vec3 castFrom_{0}, castTo_{0}, forcePoint_{0};

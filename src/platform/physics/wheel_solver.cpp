@@ -52,14 +52,27 @@ struct Row {
     btVector3 groundVelocity{0, 0, 0};
     float invS = 0, invX = 0, invY = 0;
     float preload = 0, kc = 0, gamma = 0;
-    float lambdaS = 0, lambdaBump = 0, lambdaX = 0, lambdaY = 0, lambdaBrake = 0;
+    float lambdaS = 0, lambdaBump = 0, lambdaX = 0, lambdaY = 0;
+    float omega0 = 0, brake = 0;  // spin before the tyre acts; brake limit, N·m·s
+    float invBodyX = 0;
     float muX = 0, muY = 0;
 };
 
+// The wheel's spin after the tyre's impulse `lambdaX` and the brake: stopped when the brake
+// can hold it, else slowed by the full brake torque.
+float spinFor(const Row& row, float lambdaX) {
+    const float free = row.omega0 - lambdaX * row.r / row.inertia;
+    const float stop = row.brake / row.inertia;
+    if (std::abs(free) <= stop) return 0.0f;
+    return free - std::copysign(stop, free);
+}
+
 btVector3 relativeVelocity(const btRigidBody& body, const Row& row) {
     btVector3 v = body.getVelocityInLocalPoint(row.rApp);
-    if (row.ground) v -= row.ground->getVelocityInLocalPoint(row.rGround);
-    else v -= row.groundVelocity;
+    if (row.ground)
+        v -= row.ground->getVelocityInLocalPoint(row.rGround);
+    else
+        v -= row.groundVelocity;
     return v;
 }
 
@@ -77,8 +90,8 @@ void computeSprungMasses(Rigidbody& rb, float mass) {
     if (n == 0) return;
     std::vector<double> xs(n), zs(n), m(n, double(mass) / double(n));
     for (size_t i = 0; i < n; ++i) {
-        const Vec3 local = rb.transform().inverseTransformDirection(wheels[i]->transform().position() -
-                                                                    rb.worldCenterOfMass());
+        const Vec3 local = rb.transform().inverseTransformDirection(
+            wheels[i]->transform().position() - rb.worldCenterOfMass());
         xs[i] = local.x;
         zs[i] = local.z;
     }
@@ -86,16 +99,19 @@ void computeSprungMasses(Rigidbody& rb, float mass) {
         // A = [1; x; z], solve (A Aᵀ + εI) μ = b − A m0, m = m0 + Aᵀ μ.
         double sx = 0, sz = 0, sxx = 0, szz = 0, sxz = 0, ax = 0, az = 0;
         for (size_t i = 0; i < n; ++i) {
-            sx += xs[i], sz += zs[i], sxx += xs[i] * xs[i], szz += zs[i] * zs[i], sxz += xs[i] * zs[i];
+            sx += xs[i], sz += zs[i], sxx += xs[i] * xs[i], szz += zs[i] * zs[i],
+                sxz += xs[i] * zs[i];
             ax += m[i] * xs[i], az += m[i] * zs[i];
         }
         double M[3][3] = {{double(n), sx, sz}, {sx, sxx, sxz}, {sz, sxz, szz}};
         const double eps = 1e-9 * (double(n) + sxx + szz);
-        for (int k = 0; k < 3; ++k) M[k][k] += eps;
+        for (int k = 0; k < 3; ++k)
+            M[k][k] += eps;
         double e[3] = {0, -ax, -az};
         // Solve by Cramer's rule (3×3, well conditioned after the ε).
         auto det3 = [](double a[3][3]) {
-            return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+            return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                   a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                    a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
         };
         const double d = det3(M);
@@ -104,23 +120,28 @@ void computeSprungMasses(Rigidbody& rb, float mass) {
             for (int c = 0; c < 3; ++c) {
                 double t[3][3];
                 for (int r = 0; r < 3; ++r)
-                    for (int k = 0; k < 3; ++k) t[r][k] = k == c ? e[r] : M[r][k];
+                    for (int k = 0; k < 3; ++k)
+                        t[r][k] = k == c ? e[r] : M[r][k];
                 mu[c] = det3(t) / d;
             }
-            for (size_t i = 0; i < n; ++i) m[i] += mu[0] + mu[1] * xs[i] + mu[2] * zs[i];
+            for (size_t i = 0; i < n; ++i)
+                m[i] += mu[0] + mu[1] * xs[i] + mu[2] * zs[i];
         }
         // A centre of mass outside the wheels cannot balance: no wheel pulls down.
         double sum = 0;
-        for (double& v : m) sum += (v = std::max(v, 0.0));
+        for (double& v : m)
+            sum += (v = std::max(v, 0.0));
         if (sum > 0)
-            for (double& v : m) v *= double(mass) / sum;
+            for (double& v : m)
+                v *= double(mass) / sum;
     }
-    for (size_t i = 0; i < n; ++i) wheels[i]->sprungMass = float(m[i]);
+    for (size_t i = 0; i < n; ++i)
+        wheels[i]->sprungMass = float(m[i]);
 }
 
 }  // namespace
 
-void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
+void WheelSolver::step(btScalar dtS) {
     const float h = float(dtS);
     btRigidBody* bodyPtr = body_.body_.get();
     if (!(h > 0) || !bodyPtr) return;
@@ -155,35 +176,44 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
         Row& row = rows[i];
         row.w = &w;
         row.r = std::max(std::isfinite(w.radius) ? w.radius : 0.0f, 0.01f);
-        row.travel = std::max(std::isfinite(w.suspensionDistance) ? w.suspensionDistance : 0.0f, 0.0f);
+        row.travel =
+            std::max(std::isfinite(w.suspensionDistance) ? w.suspensionDistance : 0.0f, 0.0f);
         row.inertia = std::max(0.5f * std::max(w.mass, 0.1f) * row.r * row.r, 1e-4f);
         row.up = up;
         const Vec3 mount = toVec(com) + bodyRot * (w.localMount_ - body_.centerOfMass);
-        const Quat wheelRot = bodyRot * angleAxis(std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f, kUp);
+        const Quat wheelRot =
+            bodyRot * angleAxis(std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f, kUp);
         const Vec3 wheelFwd = wheelRot * kForward;
 
-        // Sweep the tyre (a cylinder across the wheel) from one radius above the mount to
-        // full extension, so even a fully compressed wheel finds the ground.
+        // Cast from one radius above the mount (a fully compressed wheel still finds the
+        // ground) to the tyre's lowest point at full extension. A ray, not a swept shape:
+        // Bullet's convex casts against large boxes and long meshes miss now and then,
+        // and a missed step drops the car.
         const Vec3 from = mount + upV * row.r;
-        const Vec3 to = mount - upV * row.travel;
-        btCylinderShapeX tyre(btVector3(std::max(0.3f * row.r, 0.02f), row.r, row.r));
+        const Vec3 to = mount - upV * (row.travel + row.r);
+        const float castLength = row.travel + 2 * row.r;
         SweepHit hit;
-        const bool found = world_.sweep(tyre, toBt(from, wheelRot), toBt(to, wheelRot), filter, upV,
-                                        kMinGroundUpDot, hit);
+        const bool found = world_.groundRay(from, to, filter, upV, kMinGroundUpDot, hit);
         w.castFrom_ = from;
-        w.castTo_ = to - upV * row.r;
+        w.castTo_ = to;
         row.grounded = found;
         if (found) {
-            const float below = hit.fraction * (row.travel + row.r) - row.r;  // centre below the mount
+            // Wheel centre below the mount when the tyre touches the hit point.
+            const float below = hit.fraction * castLength - 2 * row.r;
             row.x = row.travel - below;
             row.normal = toBt(hit.normal);
             row.point = toBt(hit.point);
             btVector3 f = toBt(wheelFwd);
             f -= row.normal * f.dot(row.normal);
-            if (f.length2() < 1e-8f) f = toBt(bodyRot * kForward) - row.normal * toBt(bodyRot * kForward).dot(row.normal);
+            if (f.length2() < 1e-8f)
+                f = toBt(bodyRot * kForward) -
+                    row.normal * toBt(bodyRot * kForward).dot(row.normal);
             row.fwd = f.normalized();
             row.side = row.normal.cross(row.fwd);
-            const Vec3 app = mount + upV * ((std::isfinite(w.forceAppPointDistance) ? w.forceAppPointDistance : 0.0f) - row.r);
+            const Vec3 app =
+                mount +
+                upV * ((std::isfinite(w.forceAppPointDistance) ? w.forceAppPointDistance : 0.0f) -
+                       row.r);
             row.rApp = toBt(app) - com;
             w.forcePoint_ = app;
             if (const btRigidBody* gb = btRigidBody::upcast(hit.object)) {
@@ -192,7 +222,8 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
                     row.rGround = row.point - gb->getCenterOfMassPosition();
                     row.ground->activate();
                 } else {
-                    row.groundVelocity = gb->getVelocityInLocalPoint(row.point - gb->getCenterOfMassPosition());
+                    row.groundVelocity =
+                        gb->getVelocityInLocalPoint(row.point - gb->getCenterOfMassPosition());
                 }
             }
             w.hitCollider_ = hit.collider;
@@ -211,26 +242,35 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
     }
 
     if (solving) {
-        // Gravity of this step goes into the solve, so a parked car's tyres hold against
-        // it rather than a step late (which is what makes cars creep down slopes).
+        // Gravity of this step goes into the solve (Bullet adds it right after us), so a
+        // parked car's tyres hold against it rather than a step late, which is what makes
+        // cars creep down slopes. Running before the step, not as an action after it, keeps
+        // the velocity the game reads free of that step's gravity.
         const btVector3 gStep = body.getGravity() * h;
         body.setLinearVelocity(body.getLinearVelocity() + gStep);
 
         for (Row& row : rows) {
             if (!row.grounded) continue;
             WheelCollider& w = *row.w;
-            const float k = std::max(std::isfinite(w.suspensionSpring.spring) ? w.suspensionSpring.spring : 0.0f, 0.0f);
-            const float c = std::max(std::isfinite(w.suspensionSpring.damper) ? w.suspensionSpring.damper : 0.0f, 0.0f);
+            const float k = std::max(
+                std::isfinite(w.suspensionSpring.spring) ? w.suspensionSpring.spring : 0.0f, 0.0f);
+            const float c = std::max(
+                std::isfinite(w.suspensionSpring.damper) ? w.suspensionSpring.damper : 0.0f, 0.0f);
             const float target = clamp01(w.suspensionSpring.targetPosition);
-            row.preload = w.sprungMass * gLen + k * (std::min(row.x, row.travel) - target * row.travel);
+            row.preload =
+                w.sprungMass * gLen + k * (std::min(row.x, row.travel) - target * row.travel);
             row.kc = k * h + c;
             row.gamma = row.kc > 1e-6f ? 1.0f / (h * row.kc) : 0.0f;
             row.invS = invMassAt(body, row.rApp, row.up);
             row.invX = invMassAt(body, row.rApp, row.fwd) + row.r * row.r / row.inertia;
             row.invY = invMassAt(body, row.rApp, row.side);
+            row.invBodyX = row.invX - row.r * row.r / row.inertia;
+            row.omega0 = w.omega_;
+            row.brake = std::max(std::isfinite(w.brakeTorque) ? w.brakeTorque : 0.0f, 0.0f) * h;
             if (row.ground) {
                 row.invS += invMassAt(*row.ground, row.rGround, row.up);
                 row.invX += invMassAt(*row.ground, row.rGround, row.fwd);
+                row.invBodyX += invMassAt(*row.ground, row.rGround, row.fwd);
                 row.invY += invMassAt(*row.ground, row.rGround, row.side);
             }
             row.muX = gripFactor(w.forwardFriction, w.hit_.forwardSlip);
@@ -240,14 +280,16 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
         for (int it = 0; it < kIterations; ++it) {
             for (Row& row : rows) {
                 WheelCollider& w = *row.w;
-                const float brakeLimit = std::max(std::isfinite(w.brakeTorque) ? w.brakeTorque : 0.0f, 0.0f) * h;
                 if (!row.grounded) continue;
                 // Suspension: implicit spring-damper as a soft constraint; it only pushes.
                 {
                     const float vSep = float(relativeVelocity(body, row).dot(row.up));
                     float d;
-                    if (row.kc > 1e-6f) d = -(vSep + row.gamma * row.lambdaS - row.preload / row.kc) / (row.invS + row.gamma);
-                    else d = h * row.preload - row.lambdaS;
+                    if (row.kc > 1e-6f)
+                        d = -(vSep + row.gamma * row.lambdaS - row.preload / row.kc) /
+                            (row.invS + row.gamma);
+                    else
+                        d = h * row.preload - row.lambdaS;
                     const float next = std::max(row.lambdaS + d, 0.0f);
                     d = next - row.lambdaS;
                     row.lambdaS = next;
@@ -256,7 +298,8 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
                 // Hard stop past full compression.
                 if (row.x > row.travel && row.invS > 0) {
                     const float vSep = float(relativeVelocity(body, row).dot(row.up));
-                    const float want = std::min((row.x - row.travel) * kBumpStopBias / h, kMaxBumpSpeed);
+                    const float want =
+                        std::min((row.x - row.travel) * kBumpStopBias / h, kMaxBumpSpeed);
                     float d = (want - vSep) / row.invS;
                     const float next = std::max(row.lambdaBump + d, 0.0f);
                     d = next - row.lambdaBump;
@@ -264,19 +307,20 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
                     if (d != 0) applyPair(body, row, row.up * d);
                 }
                 const float load = (row.lambdaS + row.lambdaBump);  // N·s this step
-                // Brake: holds the wheel's spin at zero up to its torque.
-                if (brakeLimit > 0) {
-                    const float d0 = -w.omega_ * row.inertia;
-                    const float next = std::clamp(row.lambdaBrake + d0, -brakeLimit, brakeLimit);
-                    w.omega_ += (next - row.lambdaBrake) / row.inertia;
-                    row.lambdaBrake = next;
-                }
                 // Tyre: drive the slip velocities to zero, bounded by the friction ellipse.
+                // The wheel's spin follows from the tyre's impulse and the brake: a brake
+                // that can hold the wheel locks it to the body (then the tyre pushes the
+                // whole car, not just the light wheel), otherwise it slips at its torque.
+                // Solving the pair together is what lets brakes stop a heavy car at once.
                 const btVector3 v = relativeVelocity(body, row);
                 const float vx = float(v.dot(row.fwd));
                 const float vy = float(v.dot(row.side));
-                const float slipVel = w.omega_ * row.r - vx;
-                float nx = row.lambdaX + (row.invX > 0 ? slipVel / row.invX : 0.0f);
+                const bool locked = row.brake > 0 && std::abs(row.omega0 * row.inertia -
+                                                              row.lambdaX * row.r) <= row.brake;
+                const float spin = spinFor(row, row.lambdaX);
+                const float slipVel = spin * row.r - vx;
+                const float invX = locked ? row.invBodyX : row.invX;
+                float nx = row.lambdaX + (invX > 0 ? slipVel / invX : 0.0f);
                 float ny = row.lambdaY + (row.invY > 0 ? -vy / row.invY : 0.0f);
                 const float limX = row.muX * load, limY = row.muY * load;
                 if (limX <= 0) nx = 0;
@@ -296,9 +340,10 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
                 row.lambdaX = nx;
                 row.lambdaY = ny;
                 if (dx != 0 || dy != 0) applyPair(body, row, row.fwd * dx + row.side * dy);
-                w.omega_ -= dx * row.r / row.inertia;
             }
         }
+        for (Row& row : rows)
+            if (row.grounded) row.w->omega_ = spinFor(row, row.lambdaX);
 
         // Slips and load as the tyre leaves the step (they decide grip or slide next step).
         for (Row& row : rows) {
@@ -335,12 +380,14 @@ void WheelSolver::updateAction(btCollisionWorld*, btScalar dtS) {
     // Spin: brakes of airborne wheels, damping (implicit), the visible angle.
     for (Row& row : rows) {
         WheelCollider& w = *row.w;
-        const float brakeLimit = std::max(std::isfinite(w.brakeTorque) ? w.brakeTorque : 0.0f, 0.0f) * h;
+        const float brakeLimit =
+            std::max(std::isfinite(w.brakeTorque) ? w.brakeTorque : 0.0f, 0.0f) * h;
         if ((!row.grounded || !solving) && brakeLimit > 0) {
             const float stop = brakeLimit / row.inertia;
             w.omega_ = std::abs(w.omega_) <= stop ? 0.0f : w.omega_ - std::copysign(stop, w.omega_);
         }
-        const float damping = std::max(std::isfinite(w.wheelDampingRate) ? w.wheelDampingRate : 0.0f, 0.0f);
+        const float damping =
+            std::max(std::isfinite(w.wheelDampingRate) ? w.wheelDampingRate : 0.0f, 0.0f);
         w.omega_ /= 1.0f + damping * h / row.inertia;
         if (!std::isfinite(w.omega_)) w.omega_ = 0;
         w.spinAngle_ = std::fmod(w.spinAngle_ + glm::degrees(w.omega_ * h), 360.0f);

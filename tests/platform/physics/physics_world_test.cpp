@@ -1,0 +1,410 @@
+// Bodies, colliders, contact and trigger events, and casts, through the headless engine.
+#include <map>
+#include <string>
+
+#include "platform/data/reflect.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/contact.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "support/engine_fixture.h"
+
+namespace test {
+
+// Counts the physics callbacks its object receives and keeps the last contact.
+class PhysicsRecorder : public eng::Component {
+  public:
+    std::map<std::string, int> counts;
+    std::string lastOther;
+    eng::Contact lastContact;
+    bool destroyOtherOnBegin = false;
+
+    void onContactBegin(const eng::Contact& c) override { note("begin", c); }
+    void onContactStay(const eng::Contact& c) override { note("stay", c); }
+    void onContactEnd(const eng::Contact& c) override { note("end", c); }
+    void onTriggerEnter(eng::Collider& c) override { noteTrigger("enter", c); }
+    void onTriggerExit(eng::Collider& c) override { noteTrigger("exit", c); }
+    int n(const std::string& k) const { return counts.count(k) ? counts.at(k) : 0; }
+
+  private:
+    void note(const char* k, const eng::Contact& c) {
+        ++counts[k];
+        lastOther = c.otherObject->name();
+        lastContact = c;
+        if (destroyOtherOnBegin && std::string(k) == "begin") engine().destroy(c.otherObject);
+    }
+    void noteTrigger(const char* k, eng::Collider& c) {
+        ++counts[k];
+        lastOther = c.gameObject().name();
+    }
+};
+REFLECT_FIELDS(PhysicsRecorder)
+
+}  // namespace test
+
+namespace {
+
+using eng::Vec3;
+using test::PhysicsRecorder;
+
+const char* kGround = R"({"name": "Ground", "position": [0, -0.5, 0],
+    "components": [{"type": "BoxCollider", "size": [100, 1, 100]}, {"type": "PhysicsRecorder"}]})";
+
+class PhysicsWorldTest : public test::EngineFixture {
+  protected:
+    void load(const std::string& objects) {
+        ASSERT_TRUE(loadSceneText(std::string(R"({"objects": [)") + objects + "]}").ok());
+    }
+    PhysicsRecorder& rec(const std::string& name) {
+        return *find(name)->getComponent<PhysicsRecorder>();
+    }
+    eng::Rigidbody& body(const std::string& name) {
+        return *find(name)->getComponent<eng::Rigidbody>();
+    }
+    void run(double seconds) { stepSeconds(seconds, 0.02); }
+};
+
+TEST_F(PhysicsWorldTest, FallsUnderGravityAndRestsOnTheGround) {
+    load(std::string(kGround) + R"(, {"name": "Box", "position": [0, 3, 0],
+        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}]})");
+    run(0.5);
+    // Free fall for half a second: v = g t (Bullet's semi-implicit Euler is exact in v).
+    EXPECT_NEAR(body("Box").velocity().y, -9.81f * 0.5f, 0.05f);
+    run(3);
+    EXPECT_NEAR(find("Box")->transform().position().y, 0.5f, 0.02f);
+    EXPECT_LT(glm::length(body("Box").velocity()), 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, GravityKinematicAndFreezeFlagsChangeAtRunTime) {
+    load(R"({"name": "Part", "position": [0, 10, 0],
+        "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}, {"type": "BoxCollider"}]},
+      {"name": "Floaty", "position": [5, 10, 0],
+        "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider"}]})");
+    run(1);
+    EXPECT_FLOAT_EQ(find("Part")->transform().position().y, 10.0f);
+    EXPECT_FLOAT_EQ(find("Floaty")->transform().position().y, 10.0f);
+    // A kinematic body follows its transform.
+    find("Part")->transform().setPosition(Vec3(0, 12, 0));
+    run(0.1);
+    EXPECT_FLOAT_EQ(find("Part")->transform().position().y, 12.0f);
+    // The part breaks off: it falls freely from where it is.
+    body("Part").isKinematic = false;
+    body("Part").useGravity = true;
+    body("Floaty").useGravity = true;
+    run(1);
+    EXPECT_NEAR(find("Part")->transform().position().y, 12.0f - 0.5f * 9.81f, 0.15f);
+    EXPECT_NEAR(body("Floaty").velocity().y, -9.81f, 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, ForceModesMoveTheBodyAsDocumented) {
+    struct Case {
+        eng::ForceMode mode;
+        float expectedSpeed;  // after one step of 0.02 s with (10, 0, 0) on a 2 kg body
+    };
+    const Case cases[] = {{eng::ForceMode::Force, 10.0f / 2 * 0.02f},
+                          {eng::ForceMode::Acceleration, 10.0f * 0.02f},
+                          {eng::ForceMode::Impulse, 10.0f / 2},
+                          {eng::ForceMode::VelocityChange, 10.0f}};
+    for (const Case& c : cases) {
+        restart();
+        load(
+            R"({"name": "Puck", "components": [{"type": "Rigidbody", "mass": 2, "useGravity": false},
+            {"type": "SphereCollider"}]})");
+        run(0.02);
+        body("Puck").addForce(Vec3(10, 0, 0), c.mode);
+        run(0.02);
+        EXPECT_NEAR(body("Puck").velocity().x, c.expectedSpeed, 1e-4f) << int(c.mode);
+    }
+}
+
+TEST_F(PhysicsWorldTest, ChildCollidersJoinTheBodyAboveThemAsOneCompound) {
+    load(std::string(kGround) + R"(, {"name": "Dumbbell", "position": [0, 2, 0],
+        "components": [{"type": "Rigidbody", "mass": 5}, {"type": "PhysicsRecorder"}],
+        "children": [
+          {"name": "Left", "position": [-1, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.3}]},
+          {"name": "Right", "position": [1, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.3}]}]})");
+    run(3);
+    // Held up by both ends: the bar stays level at the spheres' radius.
+    EXPECT_NEAR(find("Dumbbell")->transform().position().y, 0.3f, 0.02f);
+    EXPECT_NEAR(find("Dumbbell/Left")->transform().position().y, 0.3f, 0.02f);
+    EXPECT_EQ(find("Dumbbell/Left")->getComponent<eng::Collider>()->attachedRigidbody(),
+              &body("Dumbbell"));
+    // Contacts reach the body's object, once per touching collider pair.
+    EXPECT_EQ(rec("Dumbbell").n("begin"), 2);
+    EXPECT_EQ(rec("Ground").n("begin"), 2);
+    EXPECT_EQ(rec("Ground").lastOther.size() > 0, true);
+}
+
+TEST_F(PhysicsWorldTest, DroppedBoxBeginsOnceStaysAndEndsWhenLifted) {
+    load(std::string(kGround) + R"(, {"name": "Box", "position": [0, 1, 0],
+        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]})");
+    run(2);
+    PhysicsRecorder& box = rec("Box");
+    EXPECT_EQ(box.n("begin"), 1);
+    EXPECT_EQ(rec("Ground").n("begin"), 1);
+    EXPECT_EQ(box.n("end"), 0);
+    const int stays = box.n("stay");
+    EXPECT_GT(stays, 50);
+    run(1);
+    EXPECT_EQ(box.n("stay"), stays + 50);  // every step while touching, asleep or not
+    EXPECT_EQ(box.lastOther, "Ground");
+    ASSERT_FALSE(box.lastContact.points.empty());
+    // Seen from the box: the ground pushes up, the point is on the ground's surface.
+    EXPECT_NEAR(box.lastContact.points[0].normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(box.lastContact.points[0].point.y, 0.0f, 0.01f);
+    EXPECT_NEAR(rec("Ground").lastContact.points[0].normal.y, -1.0f, 1e-3f);
+    find("Box")->transform().setPosition(Vec3(0, 5, 0));
+    run(0.1);
+    EXPECT_EQ(box.n("end"), 1);
+    EXPECT_EQ(rec("Ground").n("end"), 1);
+    EXPECT_EQ(box.n("begin"), 1);
+}
+
+TEST_F(PhysicsWorldTest, SlidingAlongAWallAndLeavingEndsOnce) {
+    load(R"({"name": "Wall", "position": [0, 0, 0],
+        "components": [{"type": "BoxCollider", "size": [1, 4, 6]}, {"type": "PhysicsRecorder"}]},
+      {"name": "Puck", "position": [0.95, 0, -2.5],
+        "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false, "freezeRotation": true},
+                       {"type": "SphereCollider", "radius": 0.5}, {"type": "PhysicsRecorder"}]})");
+    // Pressed against the wall (-x) while it slides past it (+z).
+    auto* puck = &body("Puck");
+    for (int i = 0; i < 150; ++i) {
+        puck->setVelocity(Vec3(-0.5f, 0, 3));
+        stepFrames(1, 0.02);
+    }
+    EXPECT_GT(find("Puck")->transform().position().z, 3.5f);
+    EXPECT_EQ(rec("Puck").n("begin"), 1);
+    EXPECT_EQ(rec("Puck").n("end"), 1);
+    EXPECT_EQ(rec("Wall").n("begin"), 1);
+    EXPECT_EQ(rec("Wall").n("end"), 1);
+    EXPECT_GT(rec("Wall").n("stay"), 20);
+}
+
+TEST_F(PhysicsWorldTest, PassingThroughATriggerEntersAndExitsOnce) {
+    load(
+        R"({"name": "Gate", "components": [{"type": "BoxCollider", "size": [4, 4, 1], "isTrigger": true},
+                                             {"type": "PhysicsRecorder"}]},
+      {"name": "Wall", "position": [0, 0, 1.5], "components": [{"type": "BoxCollider", "size": [10, 10, 0.2]}]},
+      {"name": "Ball", "position": [0, 0, -5],
+        "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider", "radius": 0.25},
+                       {"type": "PhysicsRecorder"}]})");
+    body("Ball").setVelocity(Vec3(0, 0, 5));
+    run(0.6);
+    EXPECT_EQ(rec("Gate").n("enter"), 0);
+    run(0.5);
+    EXPECT_EQ(rec("Gate").n("enter"), 1);
+    EXPECT_EQ(rec("Ball").n("enter"), 1);
+    EXPECT_EQ(rec("Gate").lastOther, "Ball");
+    EXPECT_EQ(rec("Ball").lastOther, "Gate");
+    EXPECT_EQ(rec("Ball").n("begin"), 0);      // a trigger pushes nothing and is no contact
+    body("Ball").setVelocity(Vec3(0, 0, -5));  // back out, away from the wall
+    run(1);
+    EXPECT_EQ(rec("Gate").n("enter"), 1);
+    EXPECT_EQ(rec("Gate").n("exit"), 1);
+    EXPECT_EQ(rec("Ball").n("exit"), 1);
+    // A static trigger never reports the static wall it overlaps... it does not overlap it;
+    // a static trigger and a static collider never pair at all.
+    EXPECT_EQ(rec("Gate").n("stay"), 0);
+}
+
+TEST_F(PhysicsWorldTest, LeavingTheWorldEndsPairsForTheOtherSideOnly) {
+    // What the README promises: a collider that is disabled, deactivated or destroyed
+    // while touching ends its pairs at once; the side that stays hears onContactEnd /
+    // onTriggerExit; the leaving side hears nothing more.
+    struct Case {
+        const char* how;
+    };
+    for (const char* how : {"destroy", "deactivate", "disable"}) {
+        restart();
+        load(std::string(kGround) + R"(, {"name": "Box", "position": [0, 0.5, 0],
+            "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]},
+          {"name": "Zone", "position": [0, 0.5, 0],
+            "components": [{"type": "BoxCollider", "size": [3, 3, 3], "isTrigger": true}, {"type": "PhysicsRecorder"}]})");
+        run(0.5);
+        ASSERT_EQ(rec("Ground").n("begin"), 1) << how;
+        ASSERT_EQ(rec("Zone").n("enter"), 1) << how;
+        PhysicsRecorder* box = &rec("Box");
+        const int boxEnds = box->n("end");
+        eng::GameObject* obj = find("Box");
+        if (std::string(how) == "destroy")
+            engine().destroy(obj);
+        else if (std::string(how) == "deactivate")
+            obj->setActive(false);
+        else
+            obj->getComponent<eng::Collider>()->setEnabled(false);
+        run(0.2);
+        EXPECT_EQ(rec("Ground").n("end"), 1) << how;
+        EXPECT_EQ(rec("Zone").n("exit"), 1) << how;
+        EXPECT_EQ(rec("Zone").lastOther, "Box") << how;
+        if (std::string(how) != "destroy") EXPECT_EQ(box->n("end"), boxEnds) << how;
+        run(0.5);
+        EXPECT_EQ(rec("Ground").n("end"), 1) << how;
+        EXPECT_EQ(rec("Zone").n("exit"), 1) << how;
+    }
+}
+
+TEST_F(PhysicsWorldTest, ObjectDestroyedByACallbackNeverHearsAgain) {
+    load(std::string(kGround) + R"(, {"name": "Box", "position": [0, 0.6, 0],
+        "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]})");
+    rec("Ground").destroyOtherOnBegin = true;
+    run(1);
+    EXPECT_EQ(find("Box"), nullptr);
+    EXPECT_EQ(rec("Ground").n("begin"), 1);
+    EXPECT_EQ(rec("Ground").n("end"), 1);
+    EXPECT_EQ(rec("Ground").n("stay"), 0);  // the step of the begin was the last for the box
+    EXPECT_EQ(engine().system<eng::PhysicsWorld>()->touchingPairCount(), 0u);
+}
+
+TEST_F(PhysicsWorldTest, RaysAndLinesReportPointNormalDistanceAndCollider) {
+    load(R"({"name": "Block", "position": [0, 0, 5], "layer": 3,
+        "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+      {"name": "Zone", "position": [0, 0, 2], "components": [{"type": "SphereCollider", "isTrigger": true}]},
+      {"name": "Mover", "position": [0, 0, 10], "components": [{"type": "Rigidbody", "useGravity": false}],
+        "children": [{"name": "Shell", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}]}]})");
+    eng::RaycastHit hit;
+    // Triggers hit by default, ignored on request.
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_EQ(hit.gameObject()->name(), "Zone");
+    EXPECT_TRUE(hit.isTrigger);
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 2), hit, 100, eng::Physics::kAllLayers,
+                                      eng::QueryTriggers::Ignore));
+    EXPECT_EQ(hit.gameObject()->name(), "Block");
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    // Too short; masked out by layer: the ray goes on to the compound child behind.
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 3.9f, eng::Physics::kAllLayers,
+                                       eng::QueryTriggers::Ignore));
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, ~(1 << 3),
+                                      eng::QueryTriggers::Ignore));
+    EXPECT_EQ(hit.gameObject()->name(), "Shell");
+    EXPECT_EQ(hit.rigidbody, find("Mover")->getComponent<eng::Rigidbody>());
+    ASSERT_TRUE(eng::Physics::linecast(Vec3(0, 0, 20), Vec3(0, 0, 0), hit, eng::Physics::kAllLayers,
+                                       eng::QueryTriggers::Ignore));
+    EXPECT_EQ(hit.gameObject()->name(), "Shell");
+    EXPECT_NEAR(hit.point.z, 10.5f, 1e-3f);
+    EXPECT_EQ(eng::Physics::raycastAll(Vec3(0), Vec3(0, 0, 1)).size(), 3u);
+    // Bad input casts nothing.
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0), hit));
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(NAN), Vec3(0, 0, 1), hit));
+    EXPECT_FALSE(eng::Physics::sphereCast(Vec3(0), -1, Vec3(0, 0, 1), hit));
+}
+
+TEST_F(PhysicsWorldTest, SphereCastStopsAtTheFirstSurfaceItTouches) {
+    load(
+        R"({"name": "Block", "position": [0.8, 0, 5], "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})");
+    eng::RaycastHit hit;
+    // A thin ray passes beside the block; a fat sphere catches its edge.
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 10));
+    ASSERT_TRUE(eng::Physics::sphereCast(Vec3(0), 0.5f, Vec3(0, 0, 1), hit, 10));
+    EXPECT_EQ(hit.gameObject()->name(), "Block");
+    EXPECT_GT(hit.distance, 4.0f);
+    EXPECT_LT(hit.distance, 4.6f);
+}
+
+TEST_F(PhysicsWorldTest, MovedAndScaledStaticCollidersUpdateTheWorld) {
+    load(R"({"name": "Post", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]})");
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    find("Post")->transform().setPosition(Vec3(0, 0, 8));
+    run(0.02);
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    find("Post")->transform().setLocalScale(Vec3(1, 1, 3));
+    run(0.02);
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    eng::GameObject* post = find("Post");
+    post->setActive(false);
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+    post->setActive(true);
+    EXPECT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+}
+
+// A mesh source as a renderer provides it: a mesh collider without a mesh takes this one.
+class TestMeshSource : public eng::Component, public eng::MeshSource {
+  public:
+    std::shared_ptr<const eng::MeshData> meshData() const override {
+        auto m = std::make_shared<eng::MeshData>();
+        m->positions = {{-5, 0, -5}, {5, 0, -5}, {-5, 0, 5}, {5, 0, 5}};
+        m->indices = {0, 2, 1, 1, 2, 3};
+        return m;
+    }
+};
+
+TEST_F(PhysicsWorldTest, MeshCollidersTakeTheirObjectsMeshAndRefuseBadMeshes) {
+    eng::GameObject& floor = engine().createObject("Floor");
+    floor.addComponent<TestMeshSource>();
+    floor.addComponent<eng::MeshCollider>();
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(1, 3, 1), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    // An index past the end: a warning, no shape, no crash.
+    auto bad = std::make_shared<eng::MeshData>();
+    bad->positions = {{0, 0, 0}, {1, 0, 0}};
+    bad->indices = {0, 1, 7};
+    eng::GameObject& broken = engine().createObject("Broken");
+    broken.transform().setPosition(Vec3(20, 0, 0));
+    broken.addComponent<eng::MeshCollider>().setMesh(bad);
+    run(0.02);
+    EXPECT_TRUE(logs().contains("an index past the last point"));
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(20.5f, 3, 0), Vec3(0, -1, 0), hit));
+    // A convex mesh works inside a moving body.
+    load(
+        R"({"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [50, 1, 50]}]},
+      {"name": "Rock", "position": [0, 2, 0], "components": [{"type": "Rigidbody"}]})");
+    auto rock = std::make_shared<eng::MeshData>();
+    for (float x : {-0.5f, 0.5f})
+        for (float y : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f})
+                rock->positions.push_back({x, y, z});
+    auto& mc = find("Rock")->addComponent<eng::MeshCollider>();
+    mc.convex = true;
+    mc.setMesh(rock);
+    run(3);
+    EXPECT_NEAR(find("Rock")->transform().position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsWorldTest, CentreOfMassDecidesHowABodyBalances) {
+    // A long bar on a narrow post tips towards its heavy end.
+    load(
+        R"({"name": "Post", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider", "size": [0.1, 1, 0.1]}]},
+      {"name": "Bar", "position": [0, 1.1, 0], "components": [{"type": "Rigidbody", "centerOfMass": [0.8, 0, 0]},
+                                                          {"type": "BoxCollider", "size": [3, 0.2, 0.3]}]})");
+    EXPECT_NEAR(body("Bar").worldCenterOfMass().x, 0.8f, 1e-4f);
+    run(2);
+    EXPECT_LT(find("Bar")->transform().position().y, 0.9f);
+    EXPECT_GT(find("Bar")->transform().position().x, 0.2f);
+}
+
+TEST_F(PhysicsWorldTest, SleepingBodiesWakeWhenPushed) {
+    load(std::string(kGround) + R"(, {"name": "Box", "position": [0, 0.5, 0],
+        "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})");
+    run(5);
+    EXPECT_TRUE(body("Box").isSleeping());
+    body("Box").addForce(Vec3(0, 0, 5), eng::ForceMode::VelocityChange);
+    EXPECT_FALSE(body("Box").isSleeping());
+    run(0.2);
+    EXPECT_GT(find("Box")->transform().position().z, 0.3f);
+}
+
+TEST_F(PhysicsWorldTest, BadFieldValuesAreReportedNotFatal) {
+    load(
+        R"({"name": "Ghost", "components": [{"type": "Rigidbody", "mass": -3}, {"type": "BoxCollider", "size": [0, 1, 1]},
+                                              {"type": "CapsuleCollider", "direction": 7}]})");
+    run(0.5);
+    EXPECT_TRUE(logs().contains("has mass -3"));
+    EXPECT_TRUE(logs().contains("empty or invalid size"));
+    EXPECT_TRUE(logs().contains("has direction 7"));
+    EXPECT_LT(find("Ghost")->transform().position().y, -1.0f);  // still a body: it falls
+    eng::Physics::setGravity(Vec3(NAN));
+    EXPECT_EQ(eng::Physics::gravity(), Vec3(0, -9.81f, 0));
+}
+
+}  // namespace

@@ -8,7 +8,8 @@
 #include "platform/audio/audio_clip_library.h"
 #include "platform/core/log.h"
 
-FD_OPTION("--export-audio", "DIR", "write every synthesised sound and song as WAV into DIR and exit")
+FD_OPTION("--export-audio", "DIR",
+          "write every synthesised sound and song as WAV into DIR and exit")
 
 namespace content {
 
@@ -17,7 +18,8 @@ bool AudioContent::registerAll() {
         for (const std::string& n : SoundEffects::names())
             eng::AudioClipLibrary::add("sound:" + n, [n] { return SoundEffects::make(n); });
         for (const SongInfo& s : SongComposer::songs())
-            eng::AudioClipLibrary::add("song:" + s.title, [t = s.title] { return SongComposer::make(t); });
+            eng::AudioClipLibrary::add("song:" + s.title,
+                                       [t = s.title] { return SongComposer::make(t); });
         return true;
     }();
     return done;
@@ -25,7 +27,8 @@ bool AudioContent::registerAll() {
 
 void AudioContent::warmEffects() {
     registerAll();
-    for (const std::string& n : SoundEffects::names()) (void)eng::AudioClipLibrary::get("sound:" + n);
+    for (const std::string& n : SoundEffects::names())
+        (void)eng::AudioClipLibrary::get("sound:" + n);
 }
 
 eng::Result<int> AudioContent::exportAll(const std::filesystem::path& dir) {

@@ -12,7 +12,7 @@
 namespace content {
 
 class AudioContent {
-public:
+  public:
     /// Registers the names (idempotent; runs at static initialisation).
     static bool registerAll();
     /// Makes every effect now (the first engine's start-up).

@@ -36,7 +36,8 @@ Buffer snare(uint32_t seed) {
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
         bp.run(n.white());
-        b[i] = 0.9f * (bp.band + 0.3f * bp.low) * Synth::decay(t, 0.06f) + 0.5f * std::sin(kTwoPi * 185 * t) * Synth::decay(t, 0.04f);
+        b[i] = 0.9f * (bp.band + 0.3f * bp.low) * Synth::decay(t, 0.06f) +
+               0.5f * std::sin(kTwoPi * 185 * t) * Synth::decay(t, 0.04f);
     }
     return b;
 }
@@ -47,13 +48,14 @@ Buffer hat(float tau, uint32_t seed) {
     OnePole hp1, hp2;
     hp1.set(7000, R);
     hp2.set(7000, R);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = hp2.high(hp1.high(n.white())) * Synth::decay(float(i) * kDt, tau);
+    for (size_t i = 0; i < b.size(); ++i)
+        b[i] = hp2.high(hp1.high(n.white())) * Synth::decay(float(i) * kDt, tau);
     return b;
 }
 
 float saw(float& ph, float hz) {
     ph += hz * kDt;
-    ph -= std::floor(ph);
+    if (ph >= 1) ph -= 1;
     return 2 * ph - 1;
 }
 
@@ -66,7 +68,8 @@ Buffer bass(float hz, float len) {
         if (i % 32 == 0) lp.set(180 + 900 * Synth::decay(t, 0.08f), R, 1.4f);
         lp.run(saw(ph, hz));
         sub += hz * kDt;
-        const float env = std::min(1.f, t / 0.004f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.05f));
+        const float env =
+            std::min(1.f, t / 0.004f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.05f));
         b[i] = env * (0.8f * lp.low + 0.5f * std::sin(kTwoPi * sub));
     }
     return b;
@@ -79,12 +82,15 @@ Buffer pad(const std::vector<float>& hz, float len, float cutoff) {
     lp1.set(cutoff, R);
     lp2.set(cutoff, R);
     std::vector<float> ph(hz.size() * 2, 0);
-    for (size_t k = 0; k < ph.size(); ++k) ph[k] = 0.13f * float(k);
+    for (size_t k = 0; k < ph.size(); ++k)
+        ph[k] = 0.13f * float(k);
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
         float s = 0;
-        for (size_t k = 0; k < hz.size(); ++k) s += saw(ph[2 * k], hz[k] * 1.004f) + saw(ph[2 * k + 1], hz[k] * 0.996f);
-        const float env = std::min(1.f, t / 0.35f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / release));
+        for (size_t k = 0; k < hz.size(); ++k)
+            s += saw(ph[2 * k], hz[k] * 1.004f) + saw(ph[2 * k + 1], hz[k] * 0.996f);
+        const float env =
+            std::min(1.f, t / 0.35f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / release));
         b[i] = env * lp2.low(lp1.low(s)) * 0.25f;
     }
     return b;
@@ -101,7 +107,9 @@ Buffer lead(float hz, float len, bool square) {
         ph += hz * vib * kDt;
         ph -= std::floor(ph);
         const float osc = square ? (ph < 0.5f ? 1.f : -1.f) * 0.6f : (4 * std::fabs(ph - 0.5f) - 1);
-        const float env = std::min(1.f, t / 0.01f) * (t < len ? 1 - 0.3f * std::min(1.f, t / 0.4f) : 0.7f * std::max(0.f, 1 - (t - len) / 0.08f));
+        const float env =
+            std::min(1.f, t / 0.01f) * (t < len ? 1 - 0.3f * std::min(1.f, t / 0.4f)
+                                                : 0.7f * std::max(0.f, 1 - (t - len) / 0.08f));
         b[i] = env * lp.low(osc);
     }
     return b;
@@ -113,7 +121,8 @@ Buffer pluck(float hz, float len, uint32_t seed) {
     const size_t n = std::max<size_t>(2, size_t(R / hz));
     Buffer line(n);
     Noise rng(seed);
-    for (float& v : line) v = rng.white();
+    for (float& v : line)
+        v = rng.white();
     size_t idx = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
@@ -126,14 +135,27 @@ Buffer pluck(float hz, float len, uint32_t seed) {
     return b;
 }
 
-// Two-operator FM with a falling index: a soft electric-piano bell.
+// Two-operator FM with a falling index: a soft electric-piano bell. The oscillator is a
+// rotating phasor (two multiplies a sample instead of a sine call) and the decays are
+// running products.
 Buffer epiano(float hz, float len) {
     Buffer b(size_t((len + 0.3f) * R));
+    const float w = kTwoPi * hz * kDt;
+    const float cw = std::cos(w), sw = std::sin(w);
+    const float kIdx = std::exp(-kDt / 0.25f), kEnv = std::exp(-kDt / 0.9f);
+    float c = 1, s = 0, idx = 1.8f, decay = 1, phase = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
-        const float idx = 1.8f * Synth::decay(t, 0.25f);
-        const float env = std::min(1.f, t / 0.003f) * Synth::decay(t, 0.9f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.3f));
-        b[i] = env * std::sin(kTwoPi * hz * t + idx * std::sin(kTwoPi * hz * t));
+        const float env = std::min(1.f, t / 0.003f) * decay *
+                          (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.3f));
+        b[i] = env * std::sin(phase + idx * s);
+        const float nc = c * cw - s * sw;
+        s = s * cw + c * sw;
+        c = nc;
+        phase += w;
+        if (phase > kTwoPi) phase -= kTwoPi;
+        idx *= kIdx;
+        decay *= kEnv;
     }
     return b;
 }
@@ -146,7 +168,8 @@ Buffer power(float hz, float len) {
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
         const float s = saw(a, hz) + saw(c, hz * 1.4983f) + 0.6f * saw(d, hz * 0.5f);
-        const float env = std::min(1.f, t / 0.003f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.04f));
+        const float env =
+            std::min(1.f, t / 0.003f) * (t < len ? 1.f : std::max(0.f, 1 - (t - len) / 0.04f));
         b[i] = env * lp.low(std::tanh(s * 2.5f)) * 0.5f;
     }
     return b;
@@ -163,10 +186,10 @@ struct Style {
     const char* snarePat;
     const char* hatPat;
     const char* bassPat;
-    const char* compPat;      // accompaniment hits ('x'); empty: a held pad
+    const char* compPat;  // accompaniment hits ('x'); empty: a held pad
     Voice comp;
     Voice melody;
-    float swing;              // delay of the off 16ths, in steps
+    float swing;  // delay of the off 16ths, in steps
     float padCutoff;
     uint32_t seed;
     float melodyDensity;
@@ -175,21 +198,65 @@ struct Style {
 const std::vector<Style>& styles() {
     static const std::vector<Style> s = {
         {{"Night Drive", "Neon Harbor", 100, "mellow, glowing synth night"},
-         57, {0, 2, 3, 5, 7, 8, 10}, {0, 5, 2, 6},
-         "x...x...x...x...", "....x.......x...", "..x...x...x...x.", "x.x.x.x.x.x.x.x.", "", Voice::Pad,
-         Voice::Lead, 0, 1400, 7, 0.45f},
+         57,
+         {0, 2, 3, 5, 7, 8, 10},
+         {0, 5, 2, 6},
+         "x...x...x...x...",
+         "....x.......x...",
+         "..x...x...x...x.",
+         "x.x.x.x.x.x.x.x.",
+         "",
+         Voice::Pad,
+         Voice::Lead,
+         0,
+         1400,
+         7,
+         0.45f},
         {{"Redline Rush", "The Gearheads", 150, "fast, loud, driving"},
-         52, {0, 2, 3, 5, 7, 8, 10}, {0, 6, 5, 6},
-         "x.x...x.x.x...x.", "....x.......x...", "x.x.x.x.x.x.x.x.", "x.xxx.xxx.xxx.xx", "x..x..x...x.x...", Voice::Power,
-         Voice::Lead, 0, 2200, 19, 0.6f},
+         52,
+         {0, 2, 3, 5, 7, 8, 10},
+         {0, 6, 5, 6},
+         "x.x...x.x.x...x.",
+         "....x.......x...",
+         "x.x.x.x.x.x.x.x.",
+         "x.xxx.xxx.xxx.xx",
+         "x..x..x...x.x...",
+         Voice::Power,
+         Voice::Lead,
+         0,
+         2200,
+         19,
+         0.6f},
         {{"Sunday Cruise", "Marigold Avenue", 88, "sunny, easy, smiling"},
-         53, {0, 2, 4, 5, 7, 9, 11}, {0, 5, 3, 4},
-         "x......x..x.....", "....x.......x...", "xxxxxxxxxxxxxxxx", "x..x..x.x...x..x", "..x...x...x...x.", Voice::EPiano,
-         Voice::SoftLead, 0.35f, 1800, 29, 0.4f},
+         53,
+         {0, 2, 4, 5, 7, 9, 11},
+         {0, 5, 3, 4},
+         "x......x..x.....",
+         "....x.......x...",
+         "xxxxxxxxxxxxxxxx",
+         "x..x..x.x...x..x",
+         "..x...x...x...x.",
+         Voice::EPiano,
+         Voice::SoftLead,
+         0.35f,
+         1800,
+         29,
+         0.4f},
         {{"Dust Devil", "Copper Canyon Trio", 120, "dusty, moody twang"},
-         50, {0, 2, 3, 5, 7, 9, 10}, {0, 3, 0, 6},
-         "x.....x.x.....x.", "....x..x....x...", "x.xx.xx.xx.xx.x.", "x...x.x.x...x.x.", "", Voice::Pad,
-         Voice::Pluck, 0.5f, 900, 37, 0.5f},
+         50,
+         {0, 2, 3, 5, 7, 9, 10},
+         {0, 3, 0, 6},
+         "x.....x.x.....x.",
+         "....x..x....x...",
+         "x.xx.xx.xx.xx.x.",
+         "x...x.x.x...x.x.",
+         "",
+         Voice::Pad,
+         Voice::Pluck,
+         0.5f,
+         900,
+         37,
+         0.5f},
     };
     return s;
 }
@@ -198,11 +265,13 @@ struct NoteKey {
     Voice v;
     int midi;
     int steps;
-    bool operator<(const NoteKey& o) const { return std::tie(v, midi, steps) < std::tie(o.v, o.midi, o.steps); }
+    bool operator<(const NoteKey& o) const {
+        return std::tie(v, midi, steps) < std::tie(o.v, o.midi, o.steps);
+    }
 };
 
 class Renderer {
-public:
+  public:
     Renderer(const Style& s) : s_(s), stepSeconds_(60.f / s.info.bpm / 4) {}
 
     std::shared_ptr<eng::AudioClip> render() {
@@ -227,9 +296,7 @@ public:
         seconds += 4 * barSeconds();
 
         const size_t total = size_t((seconds + 1.5f) * R);
-        drums_.assign(total, 0);
-        bass_.assign(total, 0);
-        comp_.assign(total, 0);
+        dry_.assign(total, 0);
         lead_.assign(total, 0);
         makeMotifs();
 
@@ -245,19 +312,19 @@ public:
                     bassBar(bar, degree);
                 }
                 if (part == Outro && !last) bassBar(bar, degree);
-                if (part == Chorus || (part == Break && s_.melody == Voice::Pluck)) melodyBar(bar, degree, k);
+                if (part == Chorus || (part == Break && s_.melody == Voice::Pluck))
+                    melodyBar(bar, degree, k);
                 if (part == Break && s_.melody != Voice::Pluck) arpBar(bar, degree);
             }
         }
         echo(lead_, 0.75f * 4 * stepSeconds_, 0.32f, 0.3f);
-
-        Buffer out(total);
-        for (size_t i = 0; i < total; ++i) out[i] = drums_[i] * 0.9f + bass_[i] * 0.75f + comp_[i] * 0.6f + lead_[i] * 0.55f;
-        master(out, seconds);
-        return std::make_shared<eng::AudioClip>("song:" + s_.info.title, 1, R, std::move(out));
+        Synth::mixInto(dry_, lead_, 0, 0.55f);
+        lead_ = {};
+        master(dry_, seconds);
+        return std::make_shared<eng::AudioClip>("song:" + s_.info.title, 1, R, std::move(dry_));
     }
 
-private:
+  private:
     float barSeconds() const { return 16 * stepSeconds_; }
     size_t at(int bar, float step) const {
         const bool off = int(step) % 2 == 1;
@@ -275,26 +342,51 @@ private:
         const float hz = Synth::midiToHz(float(midi));
         const float len = float(steps) * stepSeconds_;
         switch (v) {
-            case Voice::Kick: it->second = kick(); break;
-            case Voice::Snare: it->second = snare(s_.seed + 1); break;
-            case Voice::Hat: it->second = hat(0.025f, s_.seed + 2); break;
-            case Voice::OpenHat: it->second = hat(0.11f, s_.seed + 3); break;
-            case Voice::Bass: it->second = bass(hz, len); break;
-            case Voice::Lead: it->second = lead(hz, len, true); break;
-            case Voice::SoftLead: it->second = lead(hz, len, false); break;
-            case Voice::Pluck: it->second = pluck(hz, len, s_.seed + uint32_t(midi)); break;
-            case Voice::EPiano: it->second = epiano(hz, len); break;
-            case Voice::Power: it->second = power(hz, len); break;
-            case Voice::Pad: break;  // chords: see compBar
+            case Voice::Kick:
+                it->second = kick();
+                break;
+            case Voice::Snare:
+                it->second = snare(s_.seed + 1);
+                break;
+            case Voice::Hat:
+                it->second = hat(0.025f, s_.seed + 2);
+                break;
+            case Voice::OpenHat:
+                it->second = hat(0.11f, s_.seed + 3);
+                break;
+            case Voice::Bass:
+                it->second = bass(hz, len);
+                break;
+            case Voice::Lead:
+                it->second = lead(hz, len, true);
+                break;
+            case Voice::SoftLead:
+                it->second = lead(hz, len, false);
+                break;
+            case Voice::Pluck:
+                it->second = pluck(hz, len, s_.seed + uint32_t(midi));
+                break;
+            case Voice::EPiano:
+                it->second = epiano(hz, len);
+                break;
+            case Voice::Power:
+                it->second = power(hz, len);
+                break;
+            case Voice::Pad:
+                break;  // chords: see compBar
         }
         return it->second;
     }
 
     void drums(int bar, bool fill) {
         for (int st = 0; st < 16; ++st) {
-            if (s_.kickPat[st] == 'x') Synth::mixInto(drums_, note(Voice::Kick, 0, 0), at(bar, float(st)), 1.0f);
-            const bool snareHit = s_.snarePat[st] == 'x' || (fill && st >= 12 && st % 1 == 0 && st != 13);
-            if (snareHit) Synth::mixInto(drums_, note(Voice::Snare, 0, 0), at(bar, float(st)), fill && st > 12 ? 0.5f : 0.7f);
+            if (s_.kickPat[st] == 'x')
+                Synth::mixInto(dry_, note(Voice::Kick, 0, 0), at(bar, float(st)), 0.9f);
+            const bool snareHit =
+                s_.snarePat[st] == 'x' || (fill && st >= 12 && st % 1 == 0 && st != 13);
+            if (snareHit)
+                Synth::mixInto(dry_, note(Voice::Snare, 0, 0), at(bar, float(st)),
+                               fill && st > 12 ? 0.45f : 0.63f);
         }
     }
     void hats(int bar) {
@@ -302,43 +394,51 @@ private:
             if (s_.hatPat[st] == 'x') {
                 const bool open = st == 14 && bar % 2 == 1;
                 const float accent = st % 4 == 0 ? 0.3f : (st % 2 == 0 ? 0.22f : 0.14f);
-                Synth::mixInto(drums_, note(open ? Voice::OpenHat : Voice::Hat, 0, 0), at(bar, float(st)), accent);
+                Synth::mixInto(dry_, note(open ? Voice::OpenHat : Voice::Hat, 0, 0),
+                               at(bar, float(st)), 0.9f * accent);
             }
     }
     void bassBar(int bar, int degree) {
         for (int st = 0; st < 16; ++st) {
             if (s_.bassPat[st] != 'x') continue;
             int len = 1;
-            while (st + len < 16 && s_.bassPat[st + len] != 'x') ++len;
+            while (st + len < 16 && s_.bassPat[st + len] != 'x')
+                ++len;
             // Mostly the root, with the fifth on the last hit of a bar for movement.
             const bool fifth = st >= 12 && bar % 2 == 1;
             const int midi = degreeToMidi(degree + (fifth ? 4 : 0), -2);
-            Synth::mixInto(bass_, note(Voice::Bass, midi, std::max(1, len - 1) + 1), at(bar, float(st)), 0.8f);
+            Synth::mixInto(dry_, note(Voice::Bass, midi, std::max(1, len - 1) + 1),
+                           at(bar, float(st)), 0.6f);
         }
     }
     void compBar(int bar, int degree, bool last) {
-        const std::vector<int> chord{degreeToMidi(degree, 0), degreeToMidi(degree + 2, 0), degreeToMidi(degree + 4, 0)};
+        const std::vector<int> chord{degreeToMidi(degree, 0), degreeToMidi(degree + 2, 0),
+                                     degreeToMidi(degree + 4, 0)};
         if (s_.comp == Voice::Pad || !*s_.compPat) {
             auto [it, fresh] = padCache_.try_emplace(degree * 2 + int(last));
             if (fresh) {
                 std::vector<float> hz;
-                for (int m : chord) hz.push_back(Synth::midiToHz(float(m)));
+                for (int m : chord)
+                    hz.push_back(Synth::midiToHz(float(m)));
                 it->second = pad(hz, barSeconds() * (last ? 2.f : 1.f), s_.padCutoff);
             }
-            Synth::mixInto(comp_, it->second, at(bar, 0), 0.9f);
+            Synth::mixInto(dry_, it->second, at(bar, 0), 0.54f);
             return;
         }
         for (int st = 0; st < 16; ++st) {
             if (s_.compPat[st] != 'x') continue;
             const int len = s_.comp == Voice::Power ? 2 : 1;
             if (s_.comp == Voice::Power) {
-                Synth::mixInto(comp_, note(Voice::Power, chord[0] - 12, len), at(bar, float(st)), 0.7f);
+                Synth::mixInto(dry_, note(Voice::Power, chord[0] - 12, len), at(bar, float(st)),
+                               0.42f);
             } else {
-                for (int m : chord) Synth::mixInto(comp_, note(s_.comp, m, len), at(bar, float(st)), 0.35f);
+                for (int m : chord)
+                    Synth::mixInto(dry_, note(s_.comp, m, len), at(bar, float(st)), 0.21f);
             }
         }
         if (last)
-            for (int m : chord) Synth::mixInto(comp_, note(s_.comp == Voice::Power ? Voice::Power : s_.comp, m, 16), at(bar, 0), 0.3f);
+            for (int m : chord)
+                Synth::mixInto(dry_, note(s_.comp, m, 16), at(bar, 0), 0.18f);
     }
 
     struct MotifNote {
@@ -357,7 +457,12 @@ private:
                 }
                 const int len = rng.unit() < 0.6f ? 2 : (rng.unit() < 0.5f ? 4 : 1);
                 const float r = rng.unit();
-                const int degree = r < 0.3f ? 0 : r < 0.5f ? 2 : r < 0.7f ? 4 : r < 0.8f ? 1 : r < 0.9f ? 5 : 7;
+                const int degree = r < 0.3f   ? 0
+                                   : r < 0.5f ? 2
+                                   : r < 0.7f ? 4
+                                   : r < 0.8f ? 1
+                                   : r < 0.9f ? 5
+                                              : 7;
                 motif.push_back({st, std::min(len, 32 - st), degree});
                 st += len;
             }
@@ -376,17 +481,26 @@ private:
     void arpBar(int bar, int degree) {
         static const int shape[8] = {0, 2, 4, 7, 4, 2, 0, 2};
         for (int st = 0; st < 16; st += 2)
-            Synth::mixInto(lead_, note(Voice::Pluck, degreeToMidi(degree + shape[st / 2], 1), 2), at(bar, float(st)), 0.5f);
+            Synth::mixInto(lead_, note(Voice::Pluck, degreeToMidi(degree + shape[st / 2], 1), 2),
+                           at(bar, float(st)), 0.5f);
     }
 
+    // A darkening feedback echo, run in place through a delay line of one repeat.
     static void echo(Buffer& b, float delaySeconds, float feedback, float mix) {
         const size_t d = size_t(delaySeconds * R);
         if (d == 0 || d >= b.size()) return;
-        Buffer wet(b.size(), 0);
+        Buffer line(d, 0);  // the wet signal of the last `d` samples
         OnePole lp;
         lp.set(2500, R);
-        for (size_t i = d; i < b.size(); ++i) wet[i] = lp.low(b[i - d] + feedback * wet[i - d]);
-        for (size_t i = 0; i < b.size(); ++i) b[i] += mix * wet[i];
+        size_t k = 0;
+        for (size_t i = 0; i < b.size(); ++i) {
+            const float delayedDry =
+                i >= d ? b[i - d] - mix * line[k] : 0;  // undo the wet already added there
+            const float wet = i >= d ? lp.low(delayedDry + feedback * line[k]) : 0;
+            line[k] = wet;
+            b[i] += mix * wet;
+            k = k + 1 == d ? 0 : k + 1;
+        }
     }
 
     // Loudness to about −16 dBFS RMS; peaks are rounded off by a soft limiter instead of
@@ -394,10 +508,20 @@ private:
     void master(Buffer& out, float seconds) {
         OnePole dc;
         dc.set(25, R);
-        for (float& v : out) v = dc.high(v);
+        for (float& v : out)
+            v = dc.high(v);
         const float rms = Synth::rms(out);
         const float gain = rms > 0 ? 0.17f / rms : 1;
-        for (float& v : out) v = 0.93f * std::tanh(v * gain / 0.93f);
+        // Below the knee the signal passes straight; above it, a tanh curve bends it towards
+        // the ceiling, so no sample clips and the cost stays with the rare peaks.
+        constexpr float kKnee = 0.6f, kCeiling = 0.93f;
+        for (float& v : out) {
+            const float x = v * gain, a = std::fabs(x);
+            v = a <= kKnee ? x
+                           : std::copysign(kKnee + (kCeiling - kKnee) *
+                                                       std::tanh((a - kKnee) / (kCeiling - kKnee)),
+                                           x);
+        }
         const size_t fadeOutStart = size_t((seconds - 2 * barSeconds()) * R);
         for (size_t i = fadeOutStart; i < out.size(); ++i) {
             const float u = float(i - fadeOutStart) / float(out.size() - fadeOutStart);
@@ -408,7 +532,7 @@ private:
 
     const Style& s_;
     float stepSeconds_;
-    Buffer drums_, bass_, comp_, lead_;
+    Buffer dry_, lead_;
     std::map<NoteKey, Buffer> cache_;
     std::map<int, Buffer> padCache_;
     std::vector<MotifNote> motifs_[2];
@@ -419,7 +543,8 @@ private:
 const std::vector<SongInfo>& SongComposer::songs() {
     static const std::vector<SongInfo> list = [] {
         std::vector<SongInfo> v;
-        for (const Style& s : styles()) v.push_back(s.info);
+        for (const Style& s : styles())
+            v.push_back(s.info);
         return v;
     }();
     return list;

@@ -20,7 +20,7 @@ struct SongInfo {
 };
 
 class SongComposer {
-public:
+  public:
     static constexpr int kRate = 32000;
     static const std::vector<SongInfo>& songs();
     /// The song's clip (named "song:" + title), or null for an unknown title.

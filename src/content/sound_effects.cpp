@@ -27,7 +27,8 @@ Buffer backfire() {
             b[at + i] += (start > 0 ? 0.75f : 1.f) * (1.6f * crack + 0.8f * thump);
         }
     }
-    for (float& v : b) v = Synth::soft(v * 1.5f);
+    for (float& v : b)
+        v = Synth::soft(v * 1.5f);
     return b;
 }
 
@@ -41,13 +42,15 @@ Buffer tireHit() {
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
         phase += kTwoPi * (110 - 160 * t) * kDt;
-        b[i] = std::sin(phase) * Synth::decay(t, 0.07f) + 1.5f * lp.low(n.white()) * Synth::decay(t, 0.03f);
+        b[i] = std::sin(phase) * Synth::decay(t, 0.07f) +
+               1.5f * lp.low(n.white()) * Synth::decay(t, 0.03f);
     }
     return b;
 }
 
 // Metal partials that do not fit one pitch, over a band of noise: a dent, not a bell.
-void clank(Buffer& b, size_t at, const std::vector<float>& partials, float tau, float gain, uint32_t seed) {
+void clank(Buffer& b, size_t at, const std::vector<float>& partials, float tau, float gain,
+           uint32_t seed) {
     Noise n(seed);
     Svf bp;
     bp.set(2200, R, 2);
@@ -55,7 +58,8 @@ void clank(Buffer& b, size_t at, const std::vector<float>& partials, float tau, 
         const float t = float(i) * kDt;
         float s = 0;
         for (size_t k = 0; k < partials.size(); ++k)
-            s += std::sin(kTwoPi * partials[k] * t) * Synth::decay(t, tau / (1 + 0.6f * float(k))) / float(k + 1);
+            s += std::sin(kTwoPi * partials[k] * t) * Synth::decay(t, tau / (1 + 0.6f * float(k))) /
+                 float(k + 1);
         bp.run(n.white());
         b[at + i] += gain * (0.6f * s + 0.9f * bp.band * Synth::decay(t, tau * 0.5f));
     }
@@ -69,9 +73,11 @@ Buffer lightCrash() {
     lp.set(200, R);
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
-        b[i] += 2.f * lp.low(n.white()) * Synth::decay(t, 0.05f) + 0.6f * std::sin(kTwoPi * 65 * t) * Synth::decay(t, 0.08f);
+        b[i] += 2.f * lp.low(n.white()) * Synth::decay(t, 0.05f) +
+                0.6f * std::sin(kTwoPi * 65 * t) * Synth::decay(t, 0.08f);
     }
-    for (float& v : b) v = Synth::soft(v);
+    for (float& v : b)
+        v = Synth::soft(v);
     return b;
 }
 
@@ -99,7 +105,8 @@ Buffer hardCrash() {
             b[at + i] += 0.12f * std::sin(kTwoPi * f * t) * Synth::decay(t, 0.012f);
         }
     }
-    for (float& v : b) v = Synth::soft(v * 1.2f);
+    for (float& v : b)
+        v = Synth::soft(v * 1.2f);
     return b;
 }
 
@@ -117,7 +124,8 @@ Buffer scrape() {
         const float rough = 0.55f + 0.45f * std::fabs(am.low(m.white()) * 6);
         b[i] = bp.band * rough * 1.6f;
     }
-    for (float& v : b) v = Synth::soft(v);
+    for (float& v : b)
+        v = Synth::soft(v);
     return b;
 }
 
@@ -157,7 +165,8 @@ Buffer engineLoop() {
     Buffer b = Synth::silence(1.0f, R);
     Buffer cycle(size_t(R / 40));
     Noise n(61);
-    for (float& v : cycle) v = n.white();
+    for (float& v : cycle)
+        v = n.white();
     OnePole lp;
     lp.set(900, R);
     for (int pass = 0; pass < 2; ++pass)
@@ -165,8 +174,9 @@ Buffer engineLoop() {
             const float t = float(i) * kDt;
             const float p = kTwoPi * 40 * t;
             const float pulse = std::exp(-6 * std::fmod(40 * t, 1.f));
-            const float s = 0.55f * std::sin(p) + 0.3f * std::sin(2 * p + 0.4f) + 0.18f * std::sin(3 * p + 1.1f) +
-                            0.15f * std::sin(0.5f * p) + pulse * (0.4f + 0.25f * cycle[i % cycle.size()]);
+            const float s = 0.55f * std::sin(p) + 0.3f * std::sin(2 * p + 0.4f) +
+                            0.18f * std::sin(3 * p + 1.1f) + 0.15f * std::sin(0.5f * p) +
+                            pulse * (0.4f + 0.25f * cycle[i % cycle.size()]);
             const float y = lp.low(s);
             if (pass == 1) b[i] = Synth::soft(y * 1.3f);
         }
@@ -210,7 +220,8 @@ Buffer engineStop() {
         const float firing = 40 * std::exp(-t / 0.5f) + 4;
         const float level = std::exp(-t / 0.45f);
         float s = level * engineSample(phase, firing, n, 0.5f);
-        if (t > 0.9f && t < 1.05f) s += 0.3f * std::sin(kTwoPi * 30 * t) * (1 - (t - 0.9f) / 0.15f);  // last shudder
+        if (t > 0.9f && t < 1.05f)
+            s += 0.3f * std::sin(kTwoPi * 30 * t) * (1 - (t - 0.9f) / 0.15f);  // last shudder
         b[i] = Synth::soft(lp.low(s) * 1.4f);
     }
     return b;
@@ -235,10 +246,12 @@ void toneInto(Buffer& b, float start, float length, float hz, float gain, float 
 Buffer levelFailed() {
     Buffer b = Synth::silence(2.3f, R);
     const float notes[] = {67, 66, 65};
-    for (int k = 0; k < 3; ++k) toneInto(b, 0.05f + 0.36f * k, 0.32f, Synth::midiToHz(notes[k]), 0.6f, 0.004f);
+    for (int k = 0; k < 3; ++k)
+        toneInto(b, 0.05f + 0.36f * k, 0.32f, Synth::midiToHz(notes[k]), 0.6f, 0.004f);
     toneInto(b, 1.13f, 1.1f, Synth::midiToHz(64), 0.6f, 0.018f);
     toneInto(b, 1.13f, 1.1f, Synth::midiToHz(52), 0.25f, 0.0f);
-    for (float& v : b) v = Synth::soft(v * 1.2f);
+    for (float& v : b)
+        v = Synth::soft(v * 1.2f);
     return b;
 }
 
@@ -253,8 +266,9 @@ Buffer achievement() {
         for (size_t i = 0; at + i < b.size(); ++i) {
             const float t = float(i) * kDt;
             const float env = std::min(1.f, t / 0.003f) * Synth::decay(t, tau);
-            b[at + i] += 0.4f * env * (std::sin(kTwoPi * f * t) + 0.3f * std::sin(kTwoPi * 2.01f * f * t) +
-                                       0.15f * std::sin(kTwoPi * 3.98f * f * t));
+            b[at + i] += 0.4f * env *
+                         (std::sin(kTwoPi * f * t) + 0.3f * std::sin(kTwoPi * 2.01f * f * t) +
+                          0.15f * std::sin(kTwoPi * 3.98f * f * t));
         }
     }
     Noise n(91);
@@ -277,7 +291,8 @@ Buffer buttonClick() {
     hp.set(3000, R);
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) * kDt;
-        b[i] = std::sin(kTwoPi * 1800 * t) * Synth::decay(t, 0.008f) + 0.4f * hp.high(n.white()) * Synth::decay(t, 0.002f);
+        b[i] = std::sin(kTwoPi * 1800 * t) * Synth::decay(t, 0.008f) +
+               0.4f * hp.high(n.white()) * Synth::decay(t, 0.002f);
     }
     return b;
 }
@@ -290,12 +305,18 @@ struct Effect {
 };
 
 const Effect kEffects[] = {
-    {"Backfire", backfire, 0.9f, false},         {"TireHit", tireHit, 0.7f, false},
-    {"LightCrash", lightCrash, 0.8f, false},     {"HardCrash", hardCrash, 0.95f, false},
-    {"Scrape", scrape, 0.55f, false},            {"Horn", horn, 0.6f, true},
-    {"EngineStartUp", engineStartUp, 0.75f, false}, {"EngineStop", engineStop, 0.7f, false},
-    {"LevelFailed", levelFailed, 0.7f, false},   {"Achievement", achievement, 0.7f, false},
-    {"ButtonClick", buttonClick, 0.5f, false},   {"EngineLoop", engineLoop, 0.6f, true},
+    {"Backfire", backfire, 0.9f, false},
+    {"TireHit", tireHit, 0.7f, false},
+    {"LightCrash", lightCrash, 0.8f, false},
+    {"HardCrash", hardCrash, 0.95f, false},
+    {"Scrape", scrape, 0.55f, false},
+    {"Horn", horn, 0.6f, true},
+    {"EngineStartUp", engineStartUp, 0.75f, false},
+    {"EngineStop", engineStop, 0.7f, false},
+    {"LevelFailed", levelFailed, 0.7f, false},
+    {"Achievement", achievement, 0.7f, false},
+    {"ButtonClick", buttonClick, 0.5f, false},
+    {"EngineLoop", engineLoop, 0.6f, true},
 };
 
 }  // namespace
@@ -303,7 +324,8 @@ const Effect kEffects[] = {
 const std::vector<std::string>& SoundEffects::names() {
     static const std::vector<std::string> n = [] {
         std::vector<std::string> v;
-        for (const Effect& e : kEffects) v.push_back(e.name);
+        for (const Effect& e : kEffects)
+            v.push_back(e.name);
         return v;
     }();
     return n;

@@ -12,7 +12,7 @@
 namespace content {
 
 class SoundEffects {
-public:
+  public:
     static constexpr int kRate = 44100;
     static const std::vector<std::string>& names();
     /// The effect's clip (named "sound:" + name), or null for an unknown name.

@@ -13,7 +13,7 @@ inline constexpr float kTwoPi = 6.28318530717958647692f;
 
 /// xorshift noise: fast, seedable, the same on every machine.
 class Noise {
-public:
+  public:
     explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
     uint32_t next() {
         state_ ^= state_ << 13;
@@ -26,7 +26,7 @@ public:
     /// Uniform in 0 … 1.
     float unit() { return float(next() >> 8) * (1.f / 16777216.f); }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -54,7 +54,7 @@ struct Svf {
 };
 
 class Synth {
-public:
+  public:
     static Buffer silence(float seconds, int rate) { return Buffer(size_t(seconds * rate), 0.f); }
     /// Adds `src` × `gain` into `dst` from sample `at`; what does not fit is dropped.
     static void mixInto(Buffer& dst, const Buffer& src, size_t at, float gain = 1);

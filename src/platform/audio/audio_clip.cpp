@@ -10,11 +10,16 @@
 namespace eng {
 namespace {
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 void put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        s.push_back(char((v >> (8 * i)) & 0xff));
 }
 void put16(std::string& s, uint16_t v) {
     s.push_back(char(v & 0xff));
@@ -32,10 +37,14 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector
     frames_ = samples_.size() / channels_;
 }
 
-Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_t>& b, std::string name) {
+Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_t>& b,
+                                                        std::string name) {
     using R = Result<std::shared_ptr<AudioClip>>;
-    auto fail = [&](const std::string& why) { return R::failure(name + ": not a usable WAV file: " + why); };
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+    auto fail = [&](const std::string& why) {
+        return R::failure(name + ": not a usable WAV file: " + why);
+    };
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         return fail("no RIFF/WAVE header");
     int format = 0, channels = 0, rate = 0, bits = 0;
     const uint8_t* data = nullptr;
@@ -68,8 +77,10 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_
     }
     if (!format) return fail("no format chunk");
     if (!data) return fail("no data chunk");
-    if (channels < 1 || channels > 8) return fail("unsupported channel count " + std::to_string(channels));
-    if (rate < 1000 || rate > 384000) return fail("unsupported sample rate " + std::to_string(rate));
+    if (channels < 1 || channels > 8)
+        return fail("unsupported channel count " + std::to_string(channels));
+    if (rate < 1000 || rate > 384000)
+        return fail("unsupported sample rate " + std::to_string(rate));
     const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool flt = format == 3 && bits == 32;
     if (!pcm && !flt) return fail("only PCM (8/16/24/32-bit) and 32-bit float are read");
@@ -89,7 +100,8 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_
         } else if (bits == 16) {
             v = float(int16_t(le16(p))) / 32768.f;
         } else if (bits == 24) {
-            int32_t s = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+            int32_t s =
+                int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
             v = float(s) / 8388608.f;
         } else {
             v = float(double(int32_t(le32(p))) / 2147483648.0);
@@ -101,8 +113,10 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_
 
 Result<std::shared_ptr<AudioClip>> AudioClip::loadWav(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<std::shared_ptr<AudioClip>>::failure(path.string() + ": cannot be opened");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in)
+        return Result<std::shared_ptr<AudioClip>>::failure(path.string() + ": cannot be opened");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     return decodeWav(bytes, path.string());
 }
 

@@ -14,7 +14,7 @@
 namespace eng {
 
 class AudioClip {
-public:
+  public:
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
 
     /// "sound:Backfire", "song:...", or the file path it came from.
@@ -27,13 +27,14 @@ public:
     const std::vector<float>& samples() const { return samples_; }
 
     /// Decodes a RIFF/WAVE file image; a clear error for anything malformed.
-    static Result<std::shared_ptr<AudioClip>> decodeWav(const std::vector<uint8_t>& bytes, std::string name);
+    static Result<std::shared_ptr<AudioClip>> decodeWav(const std::vector<uint8_t>& bytes,
+                                                        std::string name);
     static Result<std::shared_ptr<AudioClip>> loadWav(const std::filesystem::path& path);
     /// Writes 16-bit PCM WAV through a temporary file and a rename, so a failed write
     /// never leaves a half file behind.
     Result<Ok> writeWav(const std::filesystem::path& path) const;
 
-private:
+  private:
     std::string name_;
     int channels_;
     int sampleRate_;

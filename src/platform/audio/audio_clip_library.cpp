@@ -25,14 +25,17 @@ std::shared_ptr<AudioClip> makeGenerated(const std::string& key) {
     constexpr int kRate = 48000;
     double hz = 0, seconds = 0;
     char tail = 0;
-    if (std::sscanf(key.c_str(), "tone:%lf:%lf%c", &hz, &seconds, &tail) == 2 && hz > 0 && hz < kRate / 2.0 &&
-        seconds > 0 && seconds <= 600) {
+    if (std::sscanf(key.c_str(), "tone:%lf:%lf%c", &hz, &seconds, &tail) == 2 && hz > 0 &&
+        hz < kRate / 2.0 && seconds > 0 && seconds <= 600) {
         std::vector<float> s(size_t(seconds * kRate));
-        for (size_t i = 0; i < s.size(); ++i) s[i] = 0.5f * float(std::sin(6.283185307179586 * hz * double(i) / kRate));
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = 0.5f * float(std::sin(6.283185307179586 * hz * double(i) / kRate));
         return std::make_shared<AudioClip>(key, 1, kRate, std::move(s));
     }
-    if (std::sscanf(key.c_str(), "silence:%lf%c", &seconds, &tail) == 1 && seconds > 0 && seconds <= 600)
-        return std::make_shared<AudioClip>(key, 1, kRate, std::vector<float>(size_t(seconds * kRate), 0.f));
+    if (std::sscanf(key.c_str(), "silence:%lf%c", &seconds, &tail) == 1 && seconds > 0 &&
+        seconds <= 600)
+        return std::make_shared<AudioClip>(key, 1, kRate,
+                                           std::vector<float>(size_t(seconds * kRate), 0.f));
     return nullptr;
 }
 
@@ -57,7 +60,8 @@ bool AudioClipLibrary::has(std::string_view name) {
 
 std::vector<std::string> AudioClipLibrary::names() {
     std::vector<std::string> out;
-    for (auto& [n, f] : lib().factories) out.push_back(n);
+    for (auto& [n, f] : lib().factories)
+        out.push_back(n);
     return out;
 }
 
@@ -83,24 +87,25 @@ Result<std::shared_ptr<AudioClip>> AudioClipLibrary::get(std::string_view name) 
     auto clip = AudioClip::loadWav(*file);
     if (!clip.ok()) return clip;
     // The clip is known by the name the scene used, so writing the scene back keeps it.
-    auto named = std::make_shared<AudioClip>(key, clip.value()->channels(), clip.value()->sampleRate(),
-                                             clip.value()->samples());
+    auto named = std::make_shared<AudioClip>(key, clip.value()->channels(),
+                                             clip.value()->sampleRate(), clip.value()->samples());
     l.cache[key] = named;
     return named;
 }
 
 // Scenes refer to clips by name: "clip": "sound:Backfire" or "clip": "Audio/Click.wav".
 [[maybe_unused]] static const bool kRegistered = [] {
-    AssetTypes::add(typeid(AudioClip),
-                    {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
-                         auto clip = AudioClipLibrary::get(path);
-                         if (!clip.ok()) {
-                             ctx.error(clip.error());
-                             return nullptr;
-                         }
-                         return clip.value();
-                     },
-                     nullptr, [](const void* a) -> Json { return static_cast<const AudioClip*>(a)->name(); }});
+    AssetTypes::add(
+        typeid(AudioClip),
+        {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
+             auto clip = AudioClipLibrary::get(path);
+             if (!clip.ok()) {
+                 ctx.error(clip.error());
+                 return nullptr;
+             }
+             return clip.value();
+         },
+         nullptr, [](const void* a) -> Json { return static_cast<const AudioClip*>(a)->name(); }});
     return true;
 }();
 

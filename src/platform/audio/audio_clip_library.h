@@ -16,7 +16,7 @@
 namespace eng {
 
 class AudioClipLibrary {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<AudioClip>()>;
     /// Registers a named clip; a later registration of the same name replaces it.
     static void add(std::string name, Factory factory);

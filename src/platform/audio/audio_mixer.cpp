@@ -8,7 +8,8 @@
 namespace eng {
 namespace {
 
-const char* const kParameters[AudioMixer::kGroupCount] = {"MasterVolume", "SoundVolume", "MusicVolume"};
+const char* const kParameters[AudioMixer::kGroupCount] = {"MasterVolume", "SoundVolume",
+                                                          "MusicVolume"};
 
 int parameterIndex(std::string_view name) {
     for (int i = 0; i < AudioMixer::kGroupCount; ++i)
@@ -56,7 +57,8 @@ std::shared_ptr<AudioMixerGroup> AudioMixer::group(std::string_view name) const 
 
 float AudioMixer::groupGain(int index) const {
     float gain = 1;
-    for (int i = index; i >= 0 && i < kGroupCount; i = groups_[i]->parent()) gain *= dbToLinear(db_[i]);
+    for (int i = index; i >= 0 && i < kGroupCount; i = groups_[i]->parent())
+        gain *= dbToLinear(db_[i]);
     return gain;
 }
 
@@ -85,23 +87,25 @@ namespace {
 
 // Scenes name the mixer "Main" and its groups "Music" or "Main/Music".
 [[maybe_unused]] const bool kRegistered = [] {
-    AssetTypes::add(typeid(AudioMixer),
-                    {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
-                         if (path == "Main") return AudioMixer::main();
-                         ctx.error("no audio mixer named \"" + path + "\" (the game's mixer is \"Main\")");
-                         return nullptr;
-                     },
-                     nullptr, [](const void*) -> Json { return "Main"; }});
-    AssetTypes::add(typeid(AudioMixerGroup),
-                    {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
-                         std::string_view name = path;
-                         if (name.substr(0, 5) == "Main/") name.remove_prefix(5);
-                         if (auto g = AudioMixer::main()->group(name)) return g;
-                         ctx.error("no audio mixer group named \"" + path + "\" (Master, SFX or Music)");
-                         return nullptr;
-                     },
-                     nullptr,
-                     [](const void* g) -> Json { return static_cast<const AudioMixerGroup*>(g)->name(); }});
+    AssetTypes::add(
+        typeid(AudioMixer),
+        {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
+             if (path == "Main") return AudioMixer::main();
+             ctx.error("no audio mixer named \"" + path + "\" (the game's mixer is \"Main\")");
+             return nullptr;
+         },
+         nullptr, [](const void*) -> Json { return "Main"; }});
+    AssetTypes::add(
+        typeid(AudioMixerGroup),
+        {[](const std::string& path, ReadContext& ctx) -> std::shared_ptr<void> {
+             std::string_view name = path;
+             if (name.substr(0, 5) == "Main/") name.remove_prefix(5);
+             if (auto g = AudioMixer::main()->group(name)) return g;
+             ctx.error("no audio mixer group named \"" + path + "\" (Master, SFX or Music)");
+             return nullptr;
+         },
+         nullptr,
+         [](const void* g) -> Json { return static_cast<const AudioMixerGroup*>(g)->name(); }});
     return true;
 }();
 

@@ -16,21 +16,22 @@
 namespace eng {
 
 class AudioMixerGroup {
-public:
-    AudioMixerGroup(std::string name, int index, int parent) : name_(std::move(name)), index_(index), parent_(parent) {}
+  public:
+    AudioMixerGroup(std::string name, int index, int parent)
+        : name_(std::move(name)), index_(index), parent_(parent) {}
     const std::string& name() const { return name_; }
     int index() const { return index_; }
     /// −1 for the master group.
     int parent() const { return parent_; }
 
-private:
+  private:
     std::string name_;
     int index_;
     int parent_;
 };
 
 class AudioMixer {
-public:
+  public:
     static constexpr int kGroupCount = 3;
     enum Group { Master = 0, SoundEffects = 1, Music = 2 };
     static constexpr float kSilenceDb = -80.f;
@@ -59,7 +60,7 @@ public:
 
     AudioMixer();
 
-private:
+  private:
     std::array<std::shared_ptr<AudioMixerGroup>, kGroupCount> groups_;
     std::array<float, kGroupCount> db_{0, 0, 0};
     uint64_t version_ = 1;

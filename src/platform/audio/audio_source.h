@@ -16,7 +16,7 @@
 namespace eng {
 
 class AudioSource : public Component {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     float volume = 1;  ///< 0 … 1 (values above 1 amplify)
     float pitch = 1;   ///< playback speed factor, 0 … 3 (higher is clamped)
@@ -44,7 +44,7 @@ public:
     /// Sends changed fields to the mixer (the audio system calls it at the end of a frame).
     void sync();
 
-private:
+  private:
     VoiceParams params() const;
     int slot_ = -1;
 };

@@ -16,8 +16,10 @@ AudioSystem::AudioSystem(bool headless) {
     int rate = kSampleRate;
     if (!headless) {
         if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) initialisedAudio_ = true;
-            else log::warn("audio: no sound output ({}); playing silently", SDL_GetError());
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                initialisedAudio_ = true;
+            else
+                log::warn("audio: no sound output ({}); playing silently", SDL_GetError());
         }
         if (SDL_WasInit(SDL_INIT_AUDIO)) {
             SDL_AudioSpec want{}, have{};
@@ -27,15 +29,20 @@ AudioSystem::AudioSystem(bool headless) {
             want.samples = 512;  // about 11 ms: short enough for crashes to land with the hit
             want.callback = &AudioSystem::callback;
             want.userdata = this;
-            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-            if (device_ == 0) log::warn("audio: the sound card did not open ({}); playing silently", SDL_GetError());
-            else rate = have.freq;
+            device_ =
+                SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            if (device_ == 0)
+                log::warn("audio: the sound card did not open ({}); playing silently",
+                          SDL_GetError());
+            else
+                rate = have.freq;
         }
     }
     // The mixer exists before the device starts pulling from it.
     mixer_ = std::make_unique<VoiceMixer>(rate);
     slots_.resize(VoiceMixer::kMaxVoices);
-    for (int i = VoiceMixer::kMaxVoices - 1; i >= 0; --i) freeSlots_.push_back(i);
+    for (int i = VoiceMixer::kMaxVoices - 1; i >= 0; --i)
+        freeSlots_.push_back(i);
     if (device_) {
         log::info("audio: {} Hz stereo output", rate);
         SDL_PauseAudioDevice(device_, 0);
@@ -55,7 +62,8 @@ AudioSystem* AudioSystem::current() {
 }
 
 void AudioSystem::callback(void* self, Uint8* stream, int len) {
-    static_cast<AudioSystem*>(self)->mixer_->render(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+    static_cast<AudioSystem*>(self)->mixer_->render(reinterpret_cast<float*>(stream),
+                                                    len / int(2 * sizeof(float)));
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -65,15 +73,25 @@ void AudioSystem::send(const VoiceCommand& c) {
     if (!backlog_.empty() || !mixer_->send(c)) backlog_.push_back(c);
 }
 
+void AudioSystem::sendToSlot(VoiceCommand::Type type, int slot) {
+    VoiceCommand c;
+    c.type = type;
+    c.slot = uint16_t(slot);
+    send(c);
+}
+
 void AudioSystem::flush() {
     size_t n = 0;
-    while (n < backlog_.size() && mixer_->send(backlog_[n])) ++n;
+    while (n < backlog_.size() && mixer_->send(backlog_[n]))
+        ++n;
     backlog_.erase(backlog_.begin(), backlog_.begin() + long(n));
 }
 
 int AudioSystem::acquireSlot() {
     if (freeSlots_.empty()) {
-        if (!warnedFull_) log::warn("audio: all {} voices are in use; a source stays silent", VoiceMixer::kMaxVoices);
+        if (!warnedFull_)
+            log::warn("audio: all {} voices are in use; a source stays silent",
+                      VoiceMixer::kMaxVoices);
         warnedFull_ = true;
         return -1;
     }
@@ -92,7 +110,8 @@ void AudioSystem::releaseSlot(int slot) {
     freeSlots_.push_back(slot);
 }
 
-void AudioSystem::play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p, double from) {
+void AudioSystem::play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p,
+                       double from) {
     Slot& s = slots_[slot];
     s.generation++;
     s.state = VoiceState::Playing;
@@ -113,10 +132,7 @@ void AudioSystem::stop(int slot) {
     Slot& s = slots_[slot];
     if (state(slot) == VoiceState::Stopped) return;
     s.state = VoiceState::Stopped;
-    VoiceCommand c;
-    c.type = VoiceCommand::Type::Stop;
-    c.slot = uint16_t(slot);
-    send(c);
+    sendToSlot(VoiceCommand::Type::Stop, slot);
 }
 
 void AudioSystem::pause(int slot) {
@@ -124,19 +140,13 @@ void AudioSystem::pause(int slot) {
     Slot& s = slots_[slot];
     s.startSeconds = position(slot);
     s.state = VoiceState::Paused;
-    VoiceCommand c;
-    c.type = VoiceCommand::Type::Pause;
-    c.slot = uint16_t(slot);
-    send(c);
+    sendToSlot(VoiceCommand::Type::Pause, slot);
 }
 
 void AudioSystem::resume(int slot) {
     if (state(slot) != VoiceState::Paused) return;
     slots_[slot].state = VoiceState::Playing;
-    VoiceCommand c;
-    c.type = VoiceCommand::Type::Resume;
-    c.slot = uint16_t(slot);
-    send(c);
+    sendToSlot(VoiceCommand::Type::Resume, slot);
 }
 
 void AudioSystem::seek(int slot, double seconds) {
@@ -154,17 +164,15 @@ void AudioSystem::seek(int slot, double seconds) {
     c.seconds = s.startSeconds;
     send(c);
     if (s.state == VoiceState::Paused) {
-        VoiceCommand p;
-        p.type = VoiceCommand::Type::Pause;
-        p.slot = uint16_t(slot);
-        send(p);
+        sendToSlot(VoiceCommand::Type::Pause, slot);
     }
 }
 
 void AudioSystem::setParams(int slot, const VoiceParams& p) {
     Slot& s = slots_[slot];
     if (s.state == VoiceState::Stopped) return;
-    if (p.volume == s.sent.volume && p.pitch == s.sent.pitch && p.loop == s.sent.loop && p.group == s.sent.group)
+    if (p.volume == s.sent.volume && p.pitch == s.sent.pitch && p.loop == s.sent.loop &&
+        p.group == s.sent.group)
         return;
     s.sent = p;
     VoiceCommand c;
@@ -177,7 +185,8 @@ void AudioSystem::setParams(int slot, const VoiceParams& p) {
 AudioSystem::VoiceState AudioSystem::state(int slot) {
     if (slot < 0 || slot >= int(slots_.size())) return VoiceState::Stopped;
     Slot& s = slots_[slot];
-    if (s.state == VoiceState::Playing && mixer_->endedGeneration(slot) == s.generation) s.state = VoiceState::Stopped;
+    if (s.state == VoiceState::Playing && mixer_->endedGeneration(slot) == s.generation)
+        s.state = VoiceState::Stopped;
     return s.state;
 }
 
@@ -190,7 +199,9 @@ double AudioSystem::position(int slot) {
     return mixer_->position(slot);
 }
 
-void AudioSystem::addSource(AudioSource* s) { sources_.push_back(s); }
+void AudioSystem::addSource(AudioSource* s) {
+    sources_.push_back(s);
+}
 
 void AudioSystem::removeSource(AudioSource* s) {
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
@@ -202,6 +213,8 @@ void AudioSystem::removeSource(AudioSource* s) {
 
 void AudioSystem::beginFrame(Engine& e) {
     mixer_->collectGarbage();
+    // Changes made between frames (tools, tests) go out before the null device mixes.
+    syncAll();
     if (device_) return;
     // The null device: the time since the last frame is mixed now, on real time, so
     // sources end when they would have on a sound card. The fraction of a sample frame
@@ -213,21 +226,28 @@ void AudioSystem::beginFrame(Engine& e) {
     scratch_.resize(size_t(frames) * 2);
     mixer_->render(scratch_.data(), frames);
     float peak = 0;
-    for (float v : scratch_) peak = std::max(peak, std::fabs(v));
+    for (float v : scratch_)
+        peak = std::max(peak, std::fabs(v));
     lastPeak_ = peak;
 }
 
 void AudioSystem::endFrame(Engine&) {
+    syncAll();
+}
+
+void AudioSystem::syncAll() {
     for (auto& r : sources_)
         if (AudioSource* s = r.get()) s->sync();
-    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),
+    sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
+                                  [](const Ref<AudioSource>& r) { return !r; }),
                    sources_.end());
     const auto& m = AudioMixer::main();
     if (m->version() != mixerVersion_) {
         mixerVersion_ = m->version();
         VoiceCommand c;
         c.type = VoiceCommand::Type::GroupGains;
-        for (int i = 0; i < AudioMixer::kGroupCount; ++i) c.gains[i] = m->groupGain(i);
+        for (int i = 0; i < AudioMixer::kGroupCount; ++i)
+            c.gains[i] = m->groupGain(i);
         send(c);
     }
     flush();

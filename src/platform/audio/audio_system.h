@@ -24,7 +24,7 @@ namespace eng {
 class AudioSource;
 
 class AudioSystem final : public EngineSystem {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
     enum class VoiceState { Stopped, Playing, Paused };
 
@@ -45,7 +45,8 @@ public:
     /// −1 when every voice is taken (warned once).
     int acquireSlot();
     void releaseSlot(int slot);
-    void play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p, double fromSeconds = 0);
+    void play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p,
+              double fromSeconds = 0);
     void stop(int slot);
     void pause(int slot);
     void resume(int slot);
@@ -61,7 +62,7 @@ public:
     void beginFrame(Engine& e) override;
     void endFrame(Engine& e) override;
 
-private:
+  private:
     struct Slot {
         bool used = false;
         uint32_t generation = 0;
@@ -71,7 +72,9 @@ private:
         VoiceParams sent;
     };
     void send(const VoiceCommand& c);
+    void sendToSlot(VoiceCommand::Type type, int slot);
     void flush();
+    void syncAll();
     static void callback(void* self, Uint8* stream, int len);
 
     std::unique_ptr<VoiceMixer> mixer_;

@@ -13,7 +13,7 @@ template <class T, size_t Capacity>
 class SpscQueue {
     static_assert((Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
 
-public:
+  public:
     /// Producer thread only.
     bool push(const T& value) {
         const size_t tail = tail_.load(std::memory_order_relaxed);
@@ -31,9 +31,11 @@ public:
         return value;
     }
     /// Approximate from any thread.
-    size_t size() const { return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire); }
+    size_t size() const {
+        return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
+    }
 
-private:
+  private:
     std::array<T, Capacity> items_{};
     alignas(64) std::atomic<size_t> head_{0};
     alignas(64) std::atomic<size_t> tail_{0};

@@ -21,7 +21,8 @@ VoiceMixer::~VoiceMixer() {
 }
 
 void VoiceMixer::collectGarbage() {
-    while (auto h = garbage_.pop()) delete *h;
+    while (auto h = garbage_.pop())
+        delete *h;
 }
 
 void VoiceMixer::release(ClipHolder*& h) {
@@ -33,7 +34,8 @@ void VoiceMixer::release(ClipHolder*& h) {
 void VoiceMixer::apply(const VoiceCommand& c) {
     using T = VoiceCommand::Type;
     if (c.type == T::GroupGains) {
-        for (int i = 0; i < kMaxGroups; ++i) gains_[i] = c.gains[i];
+        for (int i = 0; i < kMaxGroups; ++i)
+            gains_[i] = c.gains[i];
         return;
     }
     if (c.slot >= kMaxVoices) {
@@ -60,19 +62,28 @@ void VoiceMixer::apply(const VoiceCommand& c) {
             v.seekSeconds = -1;
             break;
         case T::Pause:
-            if (v.next) v.nextPaused = true;
-            else v.paused = true;
+            if (v.next)
+                v.nextPaused = true;
+            else
+                v.paused = true;
             break;
         case T::Resume:
-            if (v.next) v.nextPaused = false;
-            else v.paused = false;
+            if (v.next)
+                v.nextPaused = false;
+            else
+                v.paused = false;
             break;
-        case T::Params: v.params = c.params; break;
+        case T::Params:
+            v.params = c.params;
+            break;
         case T::Seek:
-            if (v.next) v.nextSeconds = c.seconds;
-            else if (v.running) v.seekSeconds = c.seconds;
+            if (v.next)
+                v.nextSeconds = c.seconds;
+            else if (v.running)
+                v.seekSeconds = c.seconds;
             break;
-        case T::GroupGains: break;
+        case T::GroupGains:
+            break;
     }
 }
 
@@ -120,7 +131,9 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
         }
         if (!v.running) return;
         const AudioClip& clip = *v.clip;
-        const float target = needsSilence(v) ? 0.f : std::max(0.f, v.params.volume * gains_[v.params.group % kMaxGroups]);
+        const float target =
+            needsSilence(v) ? 0.f
+                            : std::max(0.f, v.params.volume * gains_[v.params.group % kMaxGroups]);
         // A segment either ramps the gain to its target or holds it steady.
         int n = frames - done;
         float dg = 0;
@@ -164,6 +177,9 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
             pos += step;
         }
         if (i == n && dg != 0) g = target;  // no drift from summing the steps
+        // The last sample has played: the end belongs to this block, not the next one.
+        if (!ended && !loop && pos >= total) ended = true;
+        if (loop && total > 0 && pos >= total) pos = std::fmod(pos, total);
         v.gain = g;
         v.pos = pos;
         done += i;
@@ -184,17 +200,21 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
 void VoiceMixer::render(float* out, int frames) {
     std::fill(out, out + size_t(frames) * 2, 0.f);
     // Holders that did not fit the garbage queue last time go first.
-    while (!garbageOverflow_.empty() && garbage_.push(garbageOverflow_.back())) garbageOverflow_.pop_back();
-    while (auto c = commands_.pop()) apply(*c);
+    while (!garbageOverflow_.empty() && garbage_.push(garbageOverflow_.back()))
+        garbageOverflow_.pop_back();
+    while (auto c = commands_.pop())
+        apply(*c);
     int active = 0;
     for (int s = 0; s < kMaxVoices; ++s) {
         Voice& v = voices_[s];
         if (!v.running && !v.next) continue;
         renderVoice(v, s, out, frames);
-        if (v.clip) status_[s].seconds.store(v.pos / v.clip->sampleRate(), std::memory_order_release);
+        if (v.clip)
+            status_[s].seconds.store(v.pos / v.clip->sampleRate(), std::memory_order_release);
         if (v.running && v.gain > 0) ++active;
     }
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+    for (int i = 0; i < frames * 2; ++i)
+        out[i] = std::clamp(out[i], -1.f, 1.f);
     active_.store(active, std::memory_order_release);
 }
 

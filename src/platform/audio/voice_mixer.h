@@ -32,15 +32,15 @@ struct VoiceCommand {
     enum class Type : uint8_t { Play, Stop, Pause, Resume, Params, Seek, GroupGains };
     Type type = Type::Stop;
     uint16_t slot = 0;
-    uint32_t generation = 0;  ///< Play: the slot's new generation
+    uint32_t generation = 0;     ///< Play: the slot's new generation
     ClipHolder* clip = nullptr;  ///< Play: ownership passes to the mixer
     VoiceParams params;
-    double seconds = 0;  ///< Play / Seek: the clip position
+    double seconds = 0;            ///< Play / Seek: the clip position
     std::array<float, 4> gains{};  ///< GroupGains: linear gain of each group
 };
 
 class VoiceMixer {
-public:
+  public:
     static constexpr int kMaxVoices = 256;
     static constexpr int kMaxGroups = 4;
     static constexpr int kRampFrames = 128;
@@ -58,11 +58,17 @@ public:
     /// Frees the clip holders the mixer has let go of.
     void collectGarbage();
     /// The generation of the slot's last play that has reached its end by itself.
-    uint32_t endedGeneration(int slot) const { return status_[slot].ended.load(std::memory_order_acquire); }
+    uint32_t endedGeneration(int slot) const {
+        return status_[slot].ended.load(std::memory_order_acquire);
+    }
     /// The generation the mixer is playing (or fading into) on the slot.
-    uint32_t startedGeneration(int slot) const { return status_[slot].started.load(std::memory_order_acquire); }
+    uint32_t startedGeneration(int slot) const {
+        return status_[slot].started.load(std::memory_order_acquire);
+    }
     /// Seconds into the clip of the slot's current play.
-    double position(int slot) const { return status_[slot].seconds.load(std::memory_order_acquire); }
+    double position(int slot) const {
+        return status_[slot].seconds.load(std::memory_order_acquire);
+    }
     /// Number of voices audible after the last render.
     int activeVoices() const { return active_.load(std::memory_order_acquire); }
 
@@ -70,7 +76,7 @@ public:
     /// Mixes `frames` stereo frames into `out` (overwritten).
     void render(float* out, int frames);
 
-private:
+  private:
     struct Voice {
         ClipHolder* holder = nullptr;
         const AudioClip* clip = nullptr;

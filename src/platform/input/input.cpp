@@ -15,7 +15,9 @@ float deadZone(float v, float dead) {
     return std::copysign(std::min(1.f, (a - dead) / (1 - dead)), v);
 }
 
-float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float larger(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ void Input::setBindings(std::vector<AxisBinding> bindings) {
     states_.assign(bindings_.size(), {});
     index_.clear();
     // The first entry of a name wins, as the bindings file lists them.
-    for (size_t i = 0; i < bindings_.size(); ++i) index_.emplace(bindings_[i].name, i);
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        index_.emplace(bindings_[i].name, i);
 }
 
 Input* Input::current() {
@@ -51,9 +54,13 @@ const Input::AxisState* Input::state(std::string_view name) const {
 
 // ---- events -------------------------------------------------------------------------------
 
-void Input::push(InputEvent e) { queue_.push_back(std::move(e)); }
+void Input::push(InputEvent e) {
+    queue_.push_back(std::move(e));
+}
 
-void Input::pushAt(uint64_t frame, InputEvent e) { scheduled_.emplace_back(frame, std::move(e)); }
+void Input::pushAt(uint64_t frame, InputEvent e) {
+    scheduled_.emplace_back(frame, std::move(e));
+}
 
 void Input::beginFrame(Engine& engine) {
     frame_ = engine.time().frameCount;
@@ -62,9 +69,10 @@ void Input::beginFrame(Engine& engine) {
     // Per-frame values start over; touches that ended last frame leave.
     mouseDelta_ = {0, 0};
     wheel_ = 0;
-    slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
-                                [](const TouchSlot& s) { return s.touch.phase == TouchPhase::Ended; }),
-                 slots_.end());
+    slots_.erase(
+        std::remove_if(slots_.begin(), slots_.end(),
+                       [](const TouchSlot& s) { return s.touch.phase == TouchPhase::Ended; }),
+        slots_.end());
     for (TouchSlot& s : slots_) {
         s.touch.deltaPosition = {0, 0};
         s.beganThisFrame = false;
@@ -95,7 +103,8 @@ void Input::beginFrame(Engine& engine) {
     }
     touches_.clear();
     for (TouchSlot& s : slots_) {
-        s.touch.deltaTime = s.touch.phase == TouchPhase::Stationary ? float(now - s.lastChange) : s.touch.deltaTime;
+        s.touch.deltaTime =
+            s.touch.phase == TouchPhase::Stationary ? float(now - s.lastChange) : s.touch.deltaTime;
         touches_.push_back(s.touch);
     }
     update(engine.time().unscaledDeltaTime);
@@ -136,9 +145,12 @@ void Input::apply(const InputEvent& e, double now) {
             (down ? mouseDownFrame_ : mouseUpFrame_)[e.code] = frame_;
             return;
         }
-        case T::MouseWheel: wheel_ += e.amount; return;
+        case T::MouseWheel:
+            wheel_ += e.amount;
+            return;
         case T::PadAxis:
-            if (e.code >= 0 && e.code < kPadAxisCount) padAxes_[e.code] = std::clamp(e.amount, -1.f, 1.f);
+            if (e.code >= 0 && e.code < kPadAxisCount)
+                padAxes_[e.code] = std::clamp(e.amount, -1.f, 1.f);
             return;
         case T::PadButtonDown:
         case T::PadButtonUp:
@@ -172,8 +184,10 @@ void Input::apply(const InputEvent& e, double now) {
             s.touch.deltaTime = float(now - s.lastChange);
             s.lastChange = now;
             if (e.type == T::TouchEnd) {
-                if (s.beganThisFrame) s.endPending = true;
-                else s.touch.phase = TouchPhase::Ended;
+                if (s.beganThisFrame)
+                    s.endPending = true;
+                else
+                    s.touch.phase = TouchPhase::Ended;
             } else if (s.touch.phase != TouchPhase::Began && (moved.x != 0 || moved.y != 0)) {
                 s.touch.phase = TouchPhase::Moved;
             }
@@ -184,13 +198,17 @@ void Input::apply(const InputEvent& e, double now) {
             tiltScripted_ = true;
             return;
         case T::AxisRaw:
-            if (e.amount == 0) virtualAxes_.erase(e.name);
-            else virtualAxes_[e.name] = std::clamp(e.amount, -1.f, 1.f);
+            if (e.amount == 0)
+                virtualAxes_.erase(e.name);
+            else
+                virtualAxes_[e.name] = std::clamp(e.amount, -1.f, 1.f);
             return;
         case T::ButtonDown:
             if (virtualButtons_.insert(e.name).second) virtualDownFrame_[e.name] = frame_;
             return;
-        case T::ButtonUp: virtualButtons_.erase(e.name); return;
+        case T::ButtonUp:
+            virtualButtons_.erase(e.name);
+            return;
         case T::FocusLost:
             releaseAll();
             virtualButtons_.clear();
@@ -209,18 +227,21 @@ void Input::update(float dt) {
             pos = pos || keys_[int(k)];
             pressedNow = pressedNow || keyDownFrame_[int(k)] == frame_;
         }
-        for (Key k : b.negative) neg = neg || keys_[int(k)];
+        for (Key k : b.negative)
+            neg = neg || keys_[int(k)];
         for (PadButton p : b.padPositive) {
             pos = pos || padButtons_[int(p)];
             pressedNow = pressedNow || padDownFrame_[int(p)] == frame_;
         }
-        for (PadButton p : b.padNegative) neg = neg || padButtons_[int(p)];
+        for (PadButton p : b.padNegative)
+            neg = neg || padButtons_[int(p)];
         for (int m : b.mouseButtons) {
             pos = pos || mouseButtons_[m];
             pressedNow = pressedNow || mouseDownFrame_[m] == frame_;
         }
         if (virtualButtons_.count(b.name)) pos = true;
-        if (auto it = virtualDownFrame_.find(b.name); it != virtualDownFrame_.end() && it->second == frame_)
+        if (auto it = virtualDownFrame_.find(b.name);
+            it != virtualDownFrame_.end() && it->second == frame_)
             pressedNow = true;
 
         // Buttons: a press and release inside one frame still reads as down and up.
@@ -233,7 +254,8 @@ void Input::update(float dt) {
         // at `gravity`; with snap, reversing starts from 0 instead of sweeping through it.
         float target = float(pos) - float(neg);
         if (b.invert) target = -target;
-        if (b.snap && target != 0 && s.value != 0 && std::signbit(target) != std::signbit(s.value)) s.value = 0;
+        if (b.snap && target != 0 && s.value != 0 && std::signbit(target) != std::signbit(s.value))
+            s.value = 0;
         s.value = target != 0 ? moveTowards(s.value, target, b.sensitivity * dt)
                               : moveTowards(s.value, 0, b.gravity * dt);
         s.raw = target;
@@ -241,11 +263,15 @@ void Input::update(float dt) {
         float analog = 0;
         for (const PadAxisBinding& p : b.padAxes)
             analog = larger(analog, deadZone(padAxes_[int(p.axis)] * p.scale, b.dead));
-        if (b.mouse == MouseAxis::X) analog = larger(analog, mouseDelta_.x * b.sensitivity);
-        else if (b.mouse == MouseAxis::Y) analog = larger(analog, mouseDelta_.y * b.sensitivity);
-        else if (b.mouse == MouseAxis::Wheel) analog = larger(analog, wheel_ * b.sensitivity);
+        if (b.mouse == MouseAxis::X)
+            analog = larger(analog, mouseDelta_.x * b.sensitivity);
+        else if (b.mouse == MouseAxis::Y)
+            analog = larger(analog, mouseDelta_.y * b.sensitivity);
+        else if (b.mouse == MouseAxis::Wheel)
+            analog = larger(analog, wheel_ * b.sensitivity);
         if (b.invert) analog = -analog;
-        if (auto it = virtualAxes_.find(b.name); it != virtualAxes_.end()) analog = larger(analog, it->second);
+        if (auto it = virtualAxes_.find(b.name); it != virtualAxes_.end())
+            analog = larger(analog, it->second);
         s.analog = analog;
     }
 
@@ -278,12 +304,24 @@ bool Input::buttonUp(std::string_view name) const {
     return s && s->up;
 }
 
-bool Input::key(Key k) const { return int(k) > 0 && int(k) < kKeyCount && keys_[int(k)]; }
-bool Input::keyDown(Key k) const { return int(k) > 0 && int(k) < kKeyCount && frame_ && keyDownFrame_[int(k)] == frame_; }
-bool Input::keyUp(Key k) const { return int(k) > 0 && int(k) < kKeyCount && frame_ && keyUpFrame_[int(k)] == frame_; }
-bool Input::mouseButton(int b) const { return b >= 0 && b < 5 && mouseButtons_[b]; }
-bool Input::mouseButtonDown(int b) const { return b >= 0 && b < 5 && frame_ && mouseDownFrame_[b] == frame_; }
-bool Input::mouseButtonUp(int b) const { return b >= 0 && b < 5 && frame_ && mouseUpFrame_[b] == frame_; }
+bool Input::key(Key k) const {
+    return int(k) > 0 && int(k) < kKeyCount && keys_[int(k)];
+}
+bool Input::keyDown(Key k) const {
+    return int(k) > 0 && int(k) < kKeyCount && frame_ && keyDownFrame_[int(k)] == frame_;
+}
+bool Input::keyUp(Key k) const {
+    return int(k) > 0 && int(k) < kKeyCount && frame_ && keyUpFrame_[int(k)] == frame_;
+}
+bool Input::mouseButton(int b) const {
+    return b >= 0 && b < 5 && mouseButtons_[b];
+}
+bool Input::mouseButtonDown(int b) const {
+    return b >= 0 && b < 5 && frame_ && mouseDownFrame_[b] == frame_;
+}
+bool Input::mouseButtonUp(int b) const {
+    return b >= 0 && b < 5 && frame_ && mouseUpFrame_[b] == frame_;
+}
 
 std::vector<PointerState> Input::pointerStates() const {
     std::vector<PointerState> out;
@@ -312,26 +350,71 @@ std::vector<PointerState> Input::pointerStates() const {
 
 // ---- static API -----------------------------------------------------------------------------
 
-float Input::getAxis(std::string_view n) { auto* i = current(); return i ? i->axis(n) : 0; }
-float Input::getAxisRaw(std::string_view n) { auto* i = current(); return i ? i->axisRaw(n) : 0; }
-bool Input::getButton(std::string_view n) { auto* i = current(); return i && i->button(n); }
-bool Input::getButtonDown(std::string_view n) { auto* i = current(); return i && i->buttonDown(n); }
-bool Input::getButtonUp(std::string_view n) { auto* i = current(); return i && i->buttonUp(n); }
-bool Input::getKey(Key k) { auto* i = current(); return i && i->key(k); }
-bool Input::getKeyDown(Key k) { auto* i = current(); return i && i->keyDown(k); }
-bool Input::getKeyUp(Key k) { auto* i = current(); return i && i->keyUp(k); }
-Vec2 Input::mousePosition() { auto* i = current(); return i ? i->mouse() : Vec2(0, 0); }
-bool Input::getMouseButton(int b) { auto* i = current(); return i && i->mouseButton(b); }
-bool Input::getMouseButtonDown(int b) { auto* i = current(); return i && i->mouseButtonDown(b); }
-bool Input::getMouseButtonUp(int b) { auto* i = current(); return i && i->mouseButtonUp(b); }
-int Input::touchCount() { auto* i = current(); return i ? int(i->touches().size()) : 0; }
+float Input::getAxis(std::string_view n) {
+    auto* i = current();
+    return i ? i->axis(n) : 0;
+}
+float Input::getAxisRaw(std::string_view n) {
+    auto* i = current();
+    return i ? i->axisRaw(n) : 0;
+}
+bool Input::getButton(std::string_view n) {
+    auto* i = current();
+    return i && i->button(n);
+}
+bool Input::getButtonDown(std::string_view n) {
+    auto* i = current();
+    return i && i->buttonDown(n);
+}
+bool Input::getButtonUp(std::string_view n) {
+    auto* i = current();
+    return i && i->buttonUp(n);
+}
+bool Input::getKey(Key k) {
+    auto* i = current();
+    return i && i->key(k);
+}
+bool Input::getKeyDown(Key k) {
+    auto* i = current();
+    return i && i->keyDown(k);
+}
+bool Input::getKeyUp(Key k) {
+    auto* i = current();
+    return i && i->keyUp(k);
+}
+Vec2 Input::mousePosition() {
+    auto* i = current();
+    return i ? i->mouse() : Vec2(0, 0);
+}
+bool Input::getMouseButton(int b) {
+    auto* i = current();
+    return i && i->mouseButton(b);
+}
+bool Input::getMouseButtonDown(int b) {
+    auto* i = current();
+    return i && i->mouseButtonDown(b);
+}
+bool Input::getMouseButtonUp(int b) {
+    auto* i = current();
+    return i && i->mouseButtonUp(b);
+}
+int Input::touchCount() {
+    auto* i = current();
+    return i ? int(i->touches().size()) : 0;
+}
 Touch Input::getTouch(int index) {
     auto* i = current();
     if (!i || index < 0 || index >= int(i->touches().size())) return {};
     return i->touches()[index];
 }
-Vec3 Input::acceleration() { auto* i = current(); return i ? i->tilt() : Vec3(0, 0, -1); }
-std::vector<PointerState> Input::pointers() { auto* i = current(); return i ? i->pointerStates() : std::vector<PointerState>{}; }
+Vec3 Input::acceleration() {
+    auto* i = current();
+    return i ? i->tilt() : Vec3(0, 0, -1);
+}
+std::vector<PointerState> Input::pointers() {
+    auto* i = current();
+    return i ? i->pointerStates() : std::vector<PointerState>{};
+}
 
 }  // namespace eng
 
@@ -341,7 +424,8 @@ std::vector<PointerState> Input::pointers() { auto* i = current(); return i ? i-
 // Input goes in early so that every later facility (the UI event system above all) finds
 // it, and its system runs right after the SDL pump in phase 1.
 FD_FACILITY("input", 5, [](eng::Engine& e, const eng::Options&) {
-    auto& input = e.addSystem(std::make_unique<eng::Input>(e.config().touchMode, eng::InputBindings::loadDefaultAndUser()));
+    auto& input = e.addSystem(std::make_unique<eng::Input>(
+        e.config().touchMode, eng::InputBindings::loadDefaultAndUser()));
     if (!e.config().headless) eng::SdlInputSource::install(e, input);
     return true;
 })

@@ -28,7 +28,7 @@
 namespace eng {
 
 class Input final : public EngineSystem {
-public:
+  public:
     explicit Input(bool touchMode, std::vector<AxisBinding> bindings);
 
     /// The current engine's Input; null without an engine or facility.
@@ -99,7 +99,7 @@ public:
     int order() const override { return -500; }  // after the SDL pump, before the UI
     void beginFrame(Engine& e) override;
 
-private:
+  private:
     struct AxisState {
         float value = 0;  // smoothed keys and buttons
         float raw = 0;

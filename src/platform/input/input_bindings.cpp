@@ -30,7 +30,8 @@ struct Reader {
     bool number(const char* field, float& out, float min) {
         if (!entry.contains(field)) return true;
         const Json& v = entry[field];
-        if (!v.is_number() || v.get<double>() < min) return fail(field, "must be a number of at least " + std::to_string(int(min)));
+        if (!v.is_number() || v.get<double>() < min)
+            return fail(field, "must be a number of at least " + std::to_string(int(min)));
         out = v.get<float>();
         return true;
     }
@@ -42,9 +43,9 @@ struct Reader {
     }
 };
 
-const char* const kFields[] = {"name",    "positive",    "negative",    "padPositive", "padNegative",
-                               "padAxes", "mouseButtons", "mouse",      "sensitivity", "gravity",
-                               "dead",    "snap",        "invert"};
+const char* const kFields[] = {"name",    "positive",     "negative", "padPositive", "padNegative",
+                               "padAxes", "mouseButtons", "mouse",    "sensitivity", "gravity",
+                               "dead",    "snap",         "invert"};
 
 std::optional<AxisBinding> readEntry(const Json& e, const std::string& where, std::string& error) {
     if (!e.is_object()) {
@@ -55,7 +56,8 @@ std::optional<AxisBinding> readEntry(const Json& e, const std::string& where, st
     Reader r{e, where, {}};
     for (auto it = e.begin(); it != e.end(); ++it) {
         bool known = false;
-        for (const char* f : kFields) known = known || it.key() == f;
+        for (const char* f : kFields)
+            known = known || it.key() == f;
         if (!known) {
             error = where + ": unknown field \"" + it.key() + "\"";
             return std::nullopt;
@@ -71,7 +73,8 @@ std::optional<AxisBinding> readEntry(const Json& e, const std::string& where, st
         return [&r, field](const Json& item, std::vector<Key>& out) {
             if (!item.is_string()) return r.fail(field, "must list key names");
             auto k = keyFromName(item.get<std::string>());
-            if (!k) return r.fail(field, "names an unknown key \"" + item.get<std::string>() + "\"");
+            if (!k)
+                return r.fail(field, "names an unknown key \"" + item.get<std::string>() + "\"");
             out.push_back(*k);
             return true;
         };
@@ -80,45 +83,56 @@ std::optional<AxisBinding> readEntry(const Json& e, const std::string& where, st
         return [&r, field](const Json& item, std::vector<PadButton>& out) {
             if (!item.is_string()) return r.fail(field, "must list game-pad button names");
             auto k = padButtonFromName(item.get<std::string>());
-            if (!k) return r.fail(field, "names an unknown game-pad button \"" + item.get<std::string>() + "\"");
+            if (!k)
+                return r.fail(
+                    field, "names an unknown game-pad button \"" + item.get<std::string>() + "\"");
             out.push_back(*k);
             return true;
         };
     };
-    bool ok = r.list("positive", b.positive, keys("positive")) && r.list("negative", b.negative, keys("negative")) &&
-              r.list("padPositive", b.padPositive, buttons("padPositive")) &&
-              r.list("padNegative", b.padNegative, buttons("padNegative")) &&
-              r.list("padAxes", b.padAxes,
-                     [&r](const Json& item, std::vector<PadAxisBinding>& out) {
-                         if (!item.is_object() || !item.contains("axis") || !item["axis"].is_string())
-                             return r.fail("padAxes", "entries need \"axis\" with an axis name");
-                         auto a = padAxisFromName(item["axis"].get<std::string>());
-                         if (!a) return r.fail("padAxes", "names an unknown axis \"" + item["axis"].get<std::string>() + "\"");
-                         PadAxisBinding p{*a, 1};
-                         if (item.contains("scale")) {
-                             if (!item["scale"].is_number()) return r.fail("padAxes", "\"scale\" must be a number");
-                             p.scale = item["scale"].get<float>();
-                         }
-                         out.push_back(p);
-                         return true;
-                     }) &&
-              r.list("mouseButtons", b.mouseButtons,
-                     [&r](const Json& item, std::vector<int>& out) {
-                         if (!item.is_number_integer() || item.get<int>() < 0 || item.get<int>() > 4)
-                             return r.fail("mouseButtons", "must list button numbers 0 to 4");
-                         out.push_back(item.get<int>());
-                         return true;
-                     }) &&
-              r.number("sensitivity", b.sensitivity, 0) && r.number("gravity", b.gravity, 0) &&
-              r.number("dead", b.dead, 0) && r.flag("snap", b.snap) && r.flag("invert", b.invert);
+    bool ok =
+        r.list("positive", b.positive, keys("positive")) &&
+        r.list("negative", b.negative, keys("negative")) &&
+        r.list("padPositive", b.padPositive, buttons("padPositive")) &&
+        r.list("padNegative", b.padNegative, buttons("padNegative")) &&
+        r.list("padAxes", b.padAxes,
+               [&r](const Json& item, std::vector<PadAxisBinding>& out) {
+                   if (!item.is_object() || !item.contains("axis") || !item["axis"].is_string())
+                       return r.fail("padAxes", "entries need \"axis\" with an axis name");
+                   auto a = padAxisFromName(item["axis"].get<std::string>());
+                   if (!a)
+                       return r.fail("padAxes", "names an unknown axis \"" +
+                                                    item["axis"].get<std::string>() + "\"");
+                   PadAxisBinding p{*a, 1};
+                   if (item.contains("scale")) {
+                       if (!item["scale"].is_number())
+                           return r.fail("padAxes", "\"scale\" must be a number");
+                       p.scale = item["scale"].get<float>();
+                   }
+                   out.push_back(p);
+                   return true;
+               }) &&
+        r.list("mouseButtons", b.mouseButtons,
+               [&r](const Json& item, std::vector<int>& out) {
+                   if (!item.is_number_integer() || item.get<int>() < 0 || item.get<int>() > 4)
+                       return r.fail("mouseButtons", "must list button numbers 0 to 4");
+                   out.push_back(item.get<int>());
+                   return true;
+               }) &&
+        r.number("sensitivity", b.sensitivity, 0) && r.number("gravity", b.gravity, 0) &&
+        r.number("dead", b.dead, 0) && r.flag("snap", b.snap) && r.flag("invert", b.invert);
     if (ok && b.dead >= 1) ok = r.fail("dead", "must be below 1");
     if (ok && e.contains("mouse")) {
         const Json& m = e["mouse"];
         const std::string s = m.is_string() ? m.get<std::string>() : "";
-        if (s == "x") b.mouse = MouseAxis::X;
-        else if (s == "y") b.mouse = MouseAxis::Y;
-        else if (s == "wheel") b.mouse = MouseAxis::Wheel;
-        else ok = r.fail("mouse", "must be \"x\", \"y\" or \"wheel\"");
+        if (s == "x")
+            b.mouse = MouseAxis::X;
+        else if (s == "y")
+            b.mouse = MouseAxis::Y;
+        else if (s == "wheel")
+            b.mouse = MouseAxis::Wheel;
+        else
+            ok = r.fail("mouse", "must be \"x\", \"y\" or \"wheel\"");
     }
     if (!ok) {
         error = r.error;
@@ -144,7 +158,8 @@ Result<std::vector<AxisBinding>> InputBindings::parse(const Json& doc, const std
     return out;
 }
 
-void InputBindings::merge(std::vector<AxisBinding>& base, const std::vector<AxisBinding>& overrides) {
+void InputBindings::merge(std::vector<AxisBinding>& base,
+                          const std::vector<AxisBinding>& overrides) {
     for (const AxisBinding& o : overrides) {
         bool replaced = false;
         for (AxisBinding& b : base)

@@ -38,14 +38,14 @@ struct AxisBinding {
     /// Units per second the key value moves towards its target; for mouse axes the factor
     /// on pixels (and on wheel notches).
     float sensitivity = 3;
-    float gravity = 3;   ///< units per second back to 0 when nothing is held
-    float dead = 0.001f; ///< analog values below this magnitude read 0
-    bool snap = false;   ///< pressing the opposite side jumps to 0 first
+    float gravity = 3;    ///< units per second back to 0 when nothing is held
+    float dead = 0.001f;  ///< analog values below this magnitude read 0
+    bool snap = false;    ///< pressing the opposite side jumps to 0 first
     bool invert = false;
 };
 
 class InputBindings {
-public:
+  public:
     /// Reads a bindings document; the error names `source`, the entry and the field.
     static Result<std::vector<AxisBinding>> parse(const Json& document, const std::string& source);
     /// Overrides replace entries of the same name and append new names.

@@ -9,16 +9,26 @@ namespace {
 
 const char* const kPadAxisNames[kPadAxisCount] = {"leftx",  "lefty",       "rightx",
                                                   "righty", "lefttrigger", "righttrigger"};
-const char* const kPadButtonNames[kPadButtonCount] = {
-    "a",         "b",          "x",           "y",            "back",
-    "guide",     "start",      "leftstick",   "rightstick",   "leftshoulder",
-    "rightshoulder", "dpup",   "dpdown",      "dpleft",       "dpright"};
+const char* const kPadButtonNames[kPadButtonCount] = {"a",
+                                                      "b",
+                                                      "x",
+                                                      "y",
+                                                      "back",
+                                                      "guide",
+                                                      "start",
+                                                      "leftstick",
+                                                      "rightstick",
+                                                      "leftshoulder",
+                                                      "rightshoulder",
+                                                      "dpup",
+                                                      "dpdown",
+                                                      "dpleft",
+                                                      "dpright"};
 
-const char* const kTypeNames[] = {"KeyDown",     "KeyUp",         "MouseMove",  "MouseButtonDown",
-                                  "MouseButtonUp", "MouseWheel",  "PadAxis",    "PadButtonDown",
-                                  "PadButtonUp", "TouchBegin",    "TouchMove",  "TouchEnd",
-                                  "Tilt",        "AxisRaw",       "ButtonDown", "ButtonUp",
-                                  "FocusLost"};
+const char* const kTypeNames[] = {
+    "KeyDown", "KeyUp",         "MouseMove",   "MouseButtonDown", "MouseButtonUp", "MouseWheel",
+    "PadAxis", "PadButtonDown", "PadButtonUp", "TouchBegin",      "TouchMove",     "TouchEnd",
+    "Tilt",    "AxisRaw",       "ButtonDown",  "ButtonUp",        "FocusLost"};
 constexpr int kTypeCount = int(sizeof(kTypeNames) / sizeof(kTypeNames[0]));
 
 bool equalsIgnoreCase(std::string_view a, const char* b) {
@@ -58,9 +68,15 @@ std::optional<PadButton> padButtonFromName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* padAxisName(PadAxis a) { return kPadAxisNames[int(a)]; }
-const char* padButtonName(PadButton b) { return kPadButtonNames[int(b)]; }
-const char* inputEventTypeName(InputEvent::Type t) { return kTypeNames[int(t)]; }
+const char* padAxisName(PadAxis a) {
+    return kPadAxisNames[int(a)];
+}
+const char* padButtonName(PadButton b) {
+    return kPadButtonNames[int(b)];
+}
+const char* inputEventTypeName(InputEvent::Type t) {
+    return kTypeNames[int(t)];
+}
 
 InputEvent InputEvent::key(Key k, bool down) {
     InputEvent e;
@@ -136,12 +152,16 @@ Json InputEvent::toJson() const {
         case Type::MouseButtonDown:
         case Type::MouseButtonUp:
         case Type::PadButtonDown:
-        case Type::PadButtonUp: j["code"] = code; break;
+        case Type::PadButtonUp:
+            j["code"] = code;
+            break;
         case Type::MouseMove:
             j["pos"] = {position.x, position.y};
             j["delta"] = {delta.x, delta.y};
             break;
-        case Type::MouseWheel: j["amount"] = amount; break;
+        case Type::MouseWheel:
+            j["amount"] = amount;
+            break;
         case Type::PadAxis:
             j["code"] = code;
             j["amount"] = amount;
@@ -152,14 +172,19 @@ Json InputEvent::toJson() const {
             j["code"] = code;
             j["pos"] = {position.x, position.y};
             break;
-        case Type::Tilt: j["vec"] = {vector.x, vector.y, vector.z}; break;
+        case Type::Tilt:
+            j["vec"] = {vector.x, vector.y, vector.z};
+            break;
         case Type::AxisRaw:
             j["name"] = name;
             j["amount"] = amount;
             break;
         case Type::ButtonDown:
-        case Type::ButtonUp: j["name"] = name; break;
-        case Type::FocusLost: break;
+        case Type::ButtonUp:
+            j["name"] = name;
+            break;
+        case Type::FocusLost:
+            break;
     }
     return j;
 }
@@ -181,36 +206,42 @@ std::optional<InputEvent> InputEvent::fromJson(const Json& j, std::string& error
     e.type = Type(type);
     auto number = [&](const char* key, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return error = std::string("\"") + key + "\" must be a number", false;
+        if (!j[key].is_number())
+            return error = std::string("\"") + key + "\" must be a number", false;
         out = j[key].get<float>();
         return true;
     };
     auto vec = [&](const char* key, float* out, size_t n) {
         if (!j.contains(key)) return true;
         const Json& v = j[key];
-        if (!v.is_array() || v.size() != n) return error = std::string("\"") + key + "\" must be a list of numbers", false;
+        if (!v.is_array() || v.size() != n)
+            return error = std::string("\"") + key + "\" must be a list of numbers", false;
         for (size_t i = 0; i < n; ++i) {
-            if (!v[i].is_number()) return error = std::string("\"") + key + "\" must be a list of numbers", false;
+            if (!v[i].is_number())
+                return error = std::string("\"") + key + "\" must be a list of numbers", false;
             out[i] = v[i].get<float>();
         }
         return true;
     };
     if (j.contains("code")) {
-        if (!j["code"].is_number_integer()) return error = "\"code\" must be an integer", std::nullopt;
+        if (!j["code"].is_number_integer())
+            return error = "\"code\" must be an integer", std::nullopt;
         e.code = j["code"].get<int>();
     }
-    if (!number("amount", e.amount) || !vec("pos", &e.position.x, 2) || !vec("delta", &e.delta.x, 2) ||
-        !vec("vec", &e.vector.x, 3))
+    if (!number("amount", e.amount) || !vec("pos", &e.position.x, 2) ||
+        !vec("delta", &e.delta.x, 2) || !vec("vec", &e.vector.x, 3))
         return std::nullopt;
     if (j.contains("name")) {
         if (!j["name"].is_string()) return error = "\"name\" must be a string", std::nullopt;
         e.name = j["name"].get<std::string>();
     }
     const bool keyLike = e.type == Type::KeyDown || e.type == Type::KeyUp;
-    if (keyLike && (e.code <= 0 || e.code >= kKeyCount)) return error = "key code out of range", std::nullopt;
+    if (keyLike && (e.code <= 0 || e.code >= kKeyCount))
+        return error = "key code out of range", std::nullopt;
     if (e.type == Type::PadAxis && (e.code < 0 || e.code >= kPadAxisCount))
         return error = "pad axis out of range", std::nullopt;
-    if ((e.type == Type::PadButtonDown || e.type == Type::PadButtonUp) && (e.code < 0 || e.code >= kPadButtonCount))
+    if ((e.type == Type::PadButtonDown || e.type == Type::PadButtonUp) &&
+        (e.code < 0 || e.code >= kPadButtonCount))
         return error = "pad button out of range", std::nullopt;
     return e;
 }

@@ -16,12 +16,69 @@ namespace eng {
 /// without a name here is still `Key(code)`.
 enum class Key : int {
     Unknown = 0,
-    A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num1 = 30, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Num0,
-    Return = 40, Escape = 41, Backspace = 42, Tab = 43, Space = 44,
-    F1 = 58, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Right = 79, Left = 80, Down = 81, Up = 82,
-    LeftCtrl = 224, LeftShift = 225, LeftAlt = 226, RightCtrl = 228, RightShift = 229, RightAlt = 230,
+    A = 4,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num1 = 30,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Num0,
+    Return = 40,
+    Escape = 41,
+    Backspace = 42,
+    Tab = 43,
+    Space = 44,
+    F1 = 58,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Right = 79,
+    Left = 80,
+    Down = 81,
+    Up = 82,
+    LeftCtrl = 224,
+    LeftShift = 225,
+    LeftAlt = 226,
+    RightCtrl = 228,
+    RightShift = 229,
+    RightAlt = 230,
 };
 inline constexpr int kKeyCount = 512;
 
@@ -35,8 +92,21 @@ std::string keyName(Key key);
 enum class PadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
 inline constexpr int kPadAxisCount = 6;
 enum class PadButton : int {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight
 };
 inline constexpr int kPadButtonCount = 15;
 /// "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger".
@@ -74,22 +144,23 @@ struct PointerState {
 /// start of a frame, so a recorder sees exactly what the game saw.
 struct InputEvent {
     enum class Type : uint8_t {
-        KeyDown, KeyUp,
+        KeyDown,
+        KeyUp,
         MouseMove,        ///< position = new position, delta = movement
         MouseButtonDown,  ///< code = button (0 left, 1 right, 2 middle)
         MouseButtonUp,
-        MouseWheel,       ///< amount = notches, positive away from the user
-        PadAxis,          ///< code = PadAxis, amount = value
-        PadButtonDown,    ///< code = PadButton
+        MouseWheel,     ///< amount = notches, positive away from the user
+        PadAxis,        ///< code = PadAxis, amount = value
+        PadButtonDown,  ///< code = PadButton
         PadButtonUp,
-        TouchBegin,       ///< code = fingerId, position
+        TouchBegin,  ///< code = fingerId, position
         TouchMove,
         TouchEnd,
-        Tilt,             ///< vector = acceleration in g (device axes)
-        AxisRaw,          ///< name = named axis, amount = raw value held until changed
-        ButtonDown,       ///< name = named button, held until ButtonUp
+        Tilt,        ///< vector = acceleration in g (device axes)
+        AxisRaw,     ///< name = named axis, amount = raw value held until changed
+        ButtonDown,  ///< name = named button, held until ButtonUp
         ButtonUp,
-        FocusLost,        ///< every held key, button and pad input is released
+        FocusLost,  ///< every held key, button and pad input is released
     };
     Type type = Type::KeyDown;
     int code = 0;

@@ -14,7 +14,7 @@
 namespace eng {
 
 class ScriptedInput {
-public:
+  public:
     /// Scripted input of `engine`'s Input (which must be installed).
     explicit ScriptedInput(Engine& engine);
 
@@ -45,7 +45,7 @@ public:
     /// Any event, as a recording holds it.
     ScriptedInput& event(InputEvent e);
 
-private:
+  private:
     Input& input_;
     std::optional<uint64_t> frame_;
     Vec2 mouse_{0, 0};

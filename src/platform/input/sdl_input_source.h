@@ -16,7 +16,7 @@
 namespace eng {
 
 class SdlInputSource final : public EngineSystem {
-public:
+  public:
     /// Initialises SDL's game-controller and sensor subsystems and subscribes to the pump.
     static void install(Engine& engine, Input& input);
     ~SdlInputSource() override;
@@ -24,7 +24,7 @@ public:
     /// Translates one SDL event (public so a windowed test can feed events).
     void handle(const SDL_Event& e);
 
-private:
+  private:
     explicit SdlInputSource(Input& input) : input_(input) {}
     Vec2 toBottomLeft(Uint32 windowId, float x, float y, bool normalised) const;
     int fingerFor(SDL_FingerID id, bool allocate);

@@ -10,7 +10,7 @@ REFLECT_DERIVED(HorizontalOrVerticalLayoutGroup, LayoutGroup, spacing, childCont
                 childControlHeight, childForceExpandWidth, childForceExpandHeight)
 
 namespace {
-float preferredSize(RectTransform& child, int axis, bool controlled) {
+float preferredSize(RectTransform& child, int axis, bool controlled, Vec2 parentSize) {
     GameObject& g = child.gameObject();
     if (LayoutElement* le = g.getComponent<LayoutElement>(); le && le->enabled()) {
         const float p = axis == 0 ? le->preferredWidth : le->preferredHeight;
@@ -18,7 +18,7 @@ float preferredSize(RectTransform& child, int axis, bool controlled) {
     }
     // A controlled child without a preference starts from nothing (its current size
     // would feed the last frame's result back into this one); a free child keeps its own.
-    if (!controlled) return child.rect().size()[axis];
+    if (!controlled) return child.sizeIn(parentSize)[axis];
     if (Text* t = g.getComponent<Text>(); t && t->enabled())
         return axis == 0 ? t->preferredWidth() : t->preferredHeight();
     return 0;
@@ -37,7 +37,7 @@ void HorizontalOrVerticalLayoutGroup::layoutAlong(int axis, bool vertical) {
 
     if (!main) {
         for (RectTransform* c : kids) {
-            const float s = control && expand ? inner : preferredSize(*c, axis, control);
+            const float s = control && expand ? inner : preferredSize(*c, axis, control, size);
             setChildAlongAxis(*c, axis, startOffset(axis, s), s);
         }
         return;
@@ -45,7 +45,7 @@ void HorizontalOrVerticalLayoutGroup::layoutAlong(int axis, bool vertical) {
     std::vector<float> sizes;
     float total = spacing * float(kids.size() - 1);
     for (RectTransform* c : kids) {
-        sizes.push_back(preferredSize(*c, axis, control));
+        sizes.push_back(preferredSize(*c, axis, control, size));
         total += sizes.back();
     }
     const float extra = inner - total;

@@ -39,7 +39,10 @@ void LayoutGroup::setChildAlongAxis(RectTransform& child, int axis, float pos, f
 }
 
 void LayoutGroup::setChildAlongAxis(RectTransform& child, int axis, float pos) {
-    setChildAlongAxis(child, axis, pos, child.rect().size()[axis]);
+    const Transform* parent = child.transform().parent();
+    const RectTransform* prt =
+        parent ? parent->gameObject().getComponent<RectTransform>() : nullptr;
+    setChildAlongAxis(child, axis, pos, child.sizeIn(prt ? prt->rect().size() : Vec2(0))[axis]);
 }
 
 float LayoutGroup::alignmentOnAxis(int axis) const {

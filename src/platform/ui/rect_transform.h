@@ -47,6 +47,8 @@ class RectTransform final : public Component {
     /// last layout pass (or computeFrom).
     const Rect& rect() const { return rect_; }
     Vec2 size() const { return rect_.size(); }
+    /// The size this element takes in a parent of `parentSize` (before any layout pass).
+    Vec2 sizeIn(Vec2 parentSize) const { return (anchorMax - anchorMin) * parentSize + sizeDelta; }
 
     /// Lower-left corner minus the lower-left anchor point, and upper-right likewise.
     Vec2 offsetMin() const { return anchoredPosition - sizeDelta * pivot; }

@@ -154,10 +154,11 @@ std::optional<Rect> parseSafeArea(std::string_view text) {
 namespace {
 
 // Window coordinates (points, y down) to drawable pixels (y up).
-Vec2 toPixels(uint32_t windowId, float x, float y, bool normalised) {
-    SDL_Window* w = SDL_GetWindowFromID(windowId);
-    if (!w) w = SDL_GL_GetCurrentWindow();
-    int ww = 1, wh = 1, dw = 1, dh = 1;
+// Without a window (events delivered by hand) the UI's screen stands in for it.
+Vec2 toPixels(const UiSystem& ui, uint32_t windowId, float x, float y, bool normalised) {
+    SDL_Window* w = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetWindowFromID(windowId) : nullptr;
+    if (!w && SDL_WasInit(SDL_INIT_VIDEO)) w = SDL_GL_GetCurrentWindow();
+    int ww = int(ui.screenSize().x), wh = int(ui.screenSize().y), dw = ww, dh = wh;
     if (w) {
         SDL_GetWindowSize(w, &ww, &wh);
         SDL_GL_GetDrawableSize(w, &dw, &dh);
@@ -178,12 +179,14 @@ void feedSdl(UiSystem& ui, const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // fingers come as fingers
-            ev.mouseMove(toPixels(e.motion.windowID, float(e.motion.x), float(e.motion.y), false));
+            ev.mouseMove(
+                toPixels(ui, e.motion.windowID, float(e.motion.x), float(e.motion.y), false));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return;
-            const Vec2 p = toPixels(e.button.windowID, float(e.button.x), float(e.button.y), false);
+            const Vec2 p =
+                toPixels(ui, e.button.windowID, float(e.button.x), float(e.button.y), false);
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 ev.pointerDown(mousePointer(e.button.button), p);
             else
@@ -198,7 +201,7 @@ void feedSdl(UiSystem& ui, const SDL_Event& e) {
             // non-negative pointer ids.
             const int id = int(
                 (uint64_t(e.tfinger.fingerId) ^ (uint64_t(e.tfinger.touchId) << 16)) & 0x3fffffff);
-            const Vec2 p = toPixels(e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
+            const Vec2 p = toPixels(ui, e.tfinger.windowID, e.tfinger.x, e.tfinger.y, true);
             if (e.type == SDL_FINGERDOWN)
                 ev.pointerDown(id, p);
             else if (e.type == SDL_FINGERMOTION)

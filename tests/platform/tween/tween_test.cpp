@@ -1,0 +1,163 @@
+// Tweens through the engine's frame loop: durations, delays, repeat modes, completion,
+// time scale, and the end of a tween with its object.
+#include "platform/tween/tween.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/tween/tween_system.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using eng::RepeatMode;
+using eng::Tween;
+using eng::Vec3;
+
+class TweenTest : public test::EngineFixture {
+  protected:
+    static constexpr double kDt = 0.05;
+    void SetUp() override {
+        EngineFixture::SetUp();
+        obj = &engine().createObject("Thing");
+    }
+    float sx() const { return obj->transform().localScale().x; }
+    void frames(int n) { stepFrames(n, kDt); }
+    eng::GameObject* obj = nullptr;
+};
+
+TEST_F(TweenTest, ScalesLinearlyAndCompletesOnceAtTheTarget) {
+    obj->transform().setLocalScale(Vec3(0));
+    int done = 0;
+    Tween::scale(*obj, Vec3(1, 2, 3), 0.4f).setOnComplete([&] { ++done; });
+    frames(2);  // 0.1 s
+    EXPECT_NEAR(sx(), 0.25f, 1e-5);
+    EXPECT_NEAR(obj->transform().localScale().z, 0.75f, 1e-5);
+    frames(6);  // past the end
+    EXPECT_EQ(obj->transform().localScale(), Vec3(1, 2, 3));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Tween::count(*obj), 0);
+}
+
+TEST_F(TweenTest, DelayWaitsAndTheStartValueIsReadWhenItEnds) {
+    Tween::scale(*obj, Vec3(3), 0.2f).setDelay(0.2f);
+    frames(2);
+    obj->transform().setLocalScale(Vec3(2));  // changed during the delay
+    frames(2);                                // the delay is over now; starts from 2
+    frames(2);
+    EXPECT_NEAR(sx(), 2.5f, 1e-5);
+}
+
+TEST_F(TweenTest, RepeatModesAndCounts) {
+    struct Case {
+        RepeatMode mode;
+        int count;
+        std::vector<float> expected;  // scale at 0.05 s and every 0.1 s after; 1 → 2 over 0.2 s
+        int completions;
+    };
+    const Case cases[] = {
+        {RepeatMode::Once, -1, {1.25f, 1.75f, 2, 2}, 1},
+        {RepeatMode::Restart, 2, {1.25f, 1.75f, 1.25f, 1.75f, 2, 2}, 1},
+        {RepeatMode::PingPong, 2, {1.25f, 1.75f, 1.75f, 1.25f, 1, 1}, 1},
+        {RepeatMode::PingPong, -1, {1.25f, 1.75f, 1.75f, 1.25f, 1.25f, 1.75f, 1.75f, 1.25f}, 0},
+        {RepeatMode::Restart, -1, {1.25f, 1.75f, 1.25f, 1.75f, 1.25f}, 0},
+    };
+    for (const Case& c : cases) {
+        obj->transform().setLocalScale(Vec3(1));
+        int done = 0;
+        auto h = Tween::scale(*obj, Vec3(2), 0.2f)
+                     .setRepeat(c.count)
+                     .setRepeatMode(c.mode)
+                     .setOnComplete([&] { ++done; });
+        std::vector<float> seen;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            frames(i == 0 ? 1 : 2);
+            seen.push_back(sx());
+        }
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NEAR(seen[i], c.expected[i], 1e-4)
+                << "mode " << int(c.mode) << " count " << c.count << " step " << i;
+        EXPECT_EQ(done, c.completions);
+        EXPECT_EQ(h.running(), c.completions == 0);
+        h.cancel();
+        frames(1);
+    }
+}
+
+TEST_F(TweenTest, TweenEndsWithItsObjectWithoutCompleting) {
+    int done = 0;
+    Tween::scale(*obj, Vec3(5), 1).setOnComplete([&] { ++done; });
+    Tween::scale(*obj, Vec3(5), 1).setRepeat(-1).setRepeatMode(RepeatMode::PingPong);
+    auto* tweens = eng::TweenSystem::of(engine());
+    EXPECT_EQ(tweens->activeCount(), 2u);
+    frames(3);
+    engine().destroy(obj);
+    frames(40);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(tweens->activeCount(), 0u);
+}
+
+TEST_F(TweenTest, CompletionMayStartTheNextTweenAndDestroyTheObject) {
+    Tween::scale(*obj, Vec3(2), 0.1f).setOnComplete([&] {
+        Tween::scale(*obj, Vec3(4), 0.1f).setOnComplete([&] { engine().destroy(obj); });
+    });
+    frames(2);
+    EXPECT_NEAR(sx(), 2, 1e-5);
+    frames(3);
+    EXPECT_EQ(engine().find("Thing"), nullptr);
+}
+
+TEST_F(TweenTest, GameTimeStopsWithTheTimeScaleRealTimeDoesNot) {
+    auto& other = engine().createObject("Other");
+    Tween::scale(*obj, Vec3(2), 0.2f);
+    Tween::scale(other, Vec3(2), 0.2f).setUnscaledTime();
+    engine().setTimeScale(0);
+    frames(2);
+    EXPECT_NEAR(sx(), 1, 1e-6);
+    EXPECT_NEAR(other.transform().localScale().x, 1.5f, 1e-5);
+}
+
+TEST_F(TweenTest, FadeAndMoveDriveInterfaceProperties) {
+    auto& panel = engine().createObject("Panel");
+    auto& group = panel.addComponent<eng::CanvasGroup>();
+    auto& img = engine().createObject("Img").addComponent<eng::Image>();
+    auto& rt = *img.gameObject().getComponent<eng::RectTransform>();
+    Tween::fade(panel, 0, 0.2f);
+    Tween::fade(img.gameObject(), 0.5f, 0.2f);
+    Tween::move(img.gameObject(), Vec3(100, -50, 0), 0.2f).setEase(eng::Ease::InQuad);
+    frames(2);
+    EXPECT_NEAR(group.alpha, 0.5f, 1e-5);
+    EXPECT_NEAR(img.color.a, 0.75f, 1e-5);
+    EXPECT_NEAR(rt.anchoredPosition.x, 25, 1e-3);  // eased: (0.5)² of the way
+    frames(2);
+    EXPECT_EQ(rt.anchoredPosition, eng::Vec2(100, -50));
+}
+
+TEST_F(TweenTest, EasingCurvesRunFromZeroToOne) {
+    for (auto e :
+         {eng::Ease::Linear, eng::Ease::InQuad, eng::Ease::OutQuad, eng::Ease::InOutQuad,
+          eng::Ease::InCubic, eng::Ease::OutCubic, eng::Ease::InOutCubic, eng::Ease::InSine,
+          eng::Ease::OutSine, eng::Ease::InOutSine, eng::Ease::OutBack}) {
+        EXPECT_NEAR(eng::evaluateEase(e, 0), 0, 1e-6) << int(e);
+        EXPECT_NEAR(eng::evaluateEase(e, 1), 1, 1e-6) << int(e);
+    }
+    EXPECT_NEAR(eng::evaluateEase(eng::Ease::InOutQuad, 0.5f), 0.5f, 1e-6);
+    EXPECT_GT(eng::evaluateEase(eng::Ease::OutBack, 0.8f), 1);  // overshoots
+}
+
+TEST_F(TweenTest, ZeroOrBadDurationsFinishAtOnce) {
+    int done = 0;
+    Tween::scale(*obj, Vec3(3), 0)
+        .setRepeat(-1)
+        .setRepeatMode(RepeatMode::Restart)
+        .setOnComplete([&] { ++done; });
+    Tween::scale(*obj, Vec3(3), NAN);
+    frames(1);
+    EXPECT_EQ(sx(), 3);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Tween::count(*obj), 0);
+}
+
+}  // namespace

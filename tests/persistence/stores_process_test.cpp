@@ -1,5 +1,6 @@
 // The stores across process boundaries: a new process reads what an old one wrote, and a
 // process killed in the middle of its writes leaves only complete values behind.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +71,7 @@ std::string crashText(int i) {
 
 TEST_F(StoresProcessTest, AKilledWriterLeavesOnlyCompleteValues) {
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayMicros(0, 8000);
+    std::uniform_int_distribution<int> delayMicros(0, 5000);
     int previous = 0;      // the store's counter after the last round
     int lastReported = 0;  // the last step a writer finished
     for (int round = 0; round < 25; ++round) {
@@ -93,13 +94,19 @@ TEST_F(StoresProcessTest, AKilledWriterLeavesOnlyCompleteValues) {
             return 0;
         });
         close(fds[1]);
+        // The kill lands at a random moment after the writer's first step, however slowly
+        // a loaded machine starts it.
+        int value = 0;
+        pollfd ready{fds[0], POLLIN, 0};
+        const bool stepped = poll(&ready, 1, 20'000) == 1;
+        if (stepped && read(fds[0], &value, sizeof value) == sizeof value) lastReported = value;
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(rng)));
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
-        int value = 0;
         while (read(fds[0], &value, sizeof value) == sizeof value)
             lastReported = value;
         close(fds[0]);
+        ASSERT_TRUE(stepped) << "the writer made no step";
 
         eng::log::LogCapture capture;
         PreferenceStore store(prefsFile());

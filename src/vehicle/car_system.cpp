@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audiofx/audio_manager.h"
 #include "persistence/save_files.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -47,12 +48,12 @@ constexpr double kBackfireGap = 0.115;
 // Half a period of the signal cycle, seconds of real time.
 constexpr double kSignalHalf = 0.5;
 
-// Named sounds of the sound registry.
+// Named sounds of the sound registry; a scene without one plays nothing.
 void playSound(const char* name) {
-    eng::log::debug("sound {}", name);
+    if (auto* sounds = AudioManager::audioManager.get()) sounds->PlaySound(name);
 }
 void stopSound(const char* name) {
-    eng::log::debug("sound {} stopped", name);
+    if (auto* sounds = AudioManager::audioManager.get()) sounds->StopSound(name);
 }
 
 float localZ(const eng::WheelCollider& w) {

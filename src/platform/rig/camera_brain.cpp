@@ -1,6 +1,7 @@
 #include "platform/rig/camera_brain.h"
 
 #include "platform/core/engine.h"
+#include "platform/render/camera.h"
 
 namespace eng {
 
@@ -30,6 +31,7 @@ void CameraBrain::onLateFrame() {
         rot = glm::slerp(blendFromRot_, rot, s);
     }
     transform().setPositionAndRotation(pos, rot);
+    if (Camera* cam = gameObject().getComponent<Camera>()) cam->fieldOfView = best->fieldOfView;
 }
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
 // Sits on the real camera: every late frame it advances the live virtual camera (the
 // enabled one with the highest priority; the later enabled wins a tie) and copies its pose
-// onto its own transform, blending over `blendTime` when the live camera changes.
+// onto its own transform (and its field of view onto the Camera beside it, if any),
+// blending over `blendTime` when the live camera changes.
 #include "platform/core/component.h"
 #include "platform/rig/virtual_camera.h"
 

@@ -165,6 +165,7 @@ void EventSystem::down(int id, Vec2 p) {
 }
 
 void EventSystem::move(int id, Vec2 p) {
+    if (id >= 0 && !pointers_.count(id)) return;  // a finger is known from its press
     Pointer& ptr = pointerState(id, p);
     if (id == kMouseLeft || (id >= 0 && ptr.held)) updateHover(ptr, hitTest(p));
     if (!ptr.held) return;
@@ -178,6 +179,7 @@ void EventSystem::move(int id, Vec2 p) {
 }
 
 void EventSystem::up(int id, Vec2 p) {
+    if (id >= 0 && !pointers_.count(id)) return;
     Pointer& ptr = pointerState(id, p);
     if (!ptr.held) return;
     GameObject* hit = hitTest(p);

@@ -1,5 +1,7 @@
 #include "platform/ui/pointer_event.h"
 
+#include "platform/render/camera.h"
+
 namespace eng {
 
 const char* pointerEventName(PointerEventType type) {
@@ -22,6 +24,14 @@ const char* pointerEventName(PointerEventType type) {
             return "EndDrag";
     }
     return "?";
+}
+
+Vec2 worldToScreenPoint(const GameObject* camera, Vec3 world) {
+    if (const Camera* c = camera ? camera->getComponent<Camera>() : nullptr) {
+        const Vec3 p = c->worldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+    return {world.x, world.y};
 }
 
 }  // namespace eng

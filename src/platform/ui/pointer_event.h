@@ -56,4 +56,8 @@ class PointerHandler {
     virtual void onPointerEvent(PointerEventType type, PointerEventData& data) = 0;
 };
 
+/// Where a world point shows on the screen, in px, as seen by `camera` (an object with a
+/// Camera); for a null camera (screen-overlay canvases) the point's x and y as they are.
+Vec2 worldToScreenPoint(const GameObject* camera, Vec3 world);
+
 }  // namespace eng

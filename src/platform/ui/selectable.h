@@ -42,6 +42,9 @@ class Selectable : public Component, public PointerHandler {
     bool isPressed() const { return !pressing_.empty(); }
     /// Applies the tint of the current state.
     void refreshTint();
+    /// Called by the layout pass before rectangles are computed (a slider follows a value
+    /// that code wrote straight into its field).
+    virtual void beforeLayout() {}
 
     bool handlesPointerEvent(PointerEventType type) const override;
     void onPointerEvent(PointerEventType type, PointerEventData& data) override;

@@ -24,7 +24,7 @@ class Slider final : public Selectable {
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
-    float value = 0;  ///< read it directly; set it with setValue
+    float value = 0;  ///< set it with setValue; written directly it is only held to the limits
     SceneEvent onValueChanged;
 
     /// Clamps (and rounds), stores, moves the visuals and runs onValueChanged if it changed.
@@ -37,6 +37,7 @@ class Slider final : public Selectable {
 
     bool handlesPointerEvent(PointerEventType type) const override;
     void onPointerEvent(PointerEventType type, PointerEventData& data) override;
+    void beforeLayout() override { setValueWithoutNotify(value); }
     void onCreate() override;
     void onEnable() override;
 

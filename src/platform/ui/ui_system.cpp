@@ -8,16 +8,29 @@
 #include "platform/app/facility.h"
 #include "platform/app/sdl_events.h"
 #include "platform/core/log.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout_group.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/ui_renderer.h"
 
 FD_OPTION("--safe-area", "X,Y,W,H",
           "emulate a phone's safe area: x, y, width, height in pixels from the bottom left")
 
 namespace eng {
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), events_(*this) {}
+UiSystem::~UiSystem() = default;
+
+void UiSystem::attachRenderer() {
+    Renderer* r = Renderer::of(engine_);
+    if (!r || !r->windowed() || renderer_) return;
+    renderer_ = std::make_unique<UiRenderer>(*this);
+    r->addOverlayPass([this](int w, int h) { renderer_->draw(w, h); });
+    drawnByOverlay_ = true;
+}
 
 UiSystem* UiSystem::current() {
     Engine* e = Engine::current();
@@ -56,29 +69,43 @@ void UiSystem::removeSelectable(Selectable& s) {
 
 void UiSystem::visit(GameObject& object, float alpha, float scale) {
     // This object's rectangle is set; its layout group places the children before their
-    // rectangles are computed from it.
+    // rectangles are computed from it. One pass over the components sorts them out (this
+    // runs for every element twice a frame when pointers move).
     bool ignoreParents = false;
     float own = 1;
-    for (CanvasGroup* g : object.getComponents<CanvasGroup>())
-        if (g->enabled()) {
-            own *= clamp01(g->alpha);
-            ignoreParents = ignoreParents || g->ignoreParentGroups;
+    RectTransform* rect = nullptr;
+    const size_t firstGraphic = drawOrder_.size();
+    const Component* own_transform = &object.transform();
+    for (auto& c : object.components()) {
+        Component* comp = c.get();
+        if (comp == own_transform) continue;  // every object has one; no cast needed
+        if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
+            rect = rt;
+        } else if (auto* g = dynamic_cast<Graphic*>(comp)) {
+            if (g->enabled()) drawOrder_.push_back({g, 0, scale});
+        } else if (auto* lg = dynamic_cast<LayoutGroup*>(comp)) {
+            if (lg->enabled()) {
+                lg->calculateLayoutInputHorizontal();
+                lg->calculateLayoutInputVertical();
+                lg->setLayoutHorizontal();
+                lg->setLayoutVertical();
+            }
+        } else if (auto* cg = dynamic_cast<CanvasGroup*>(comp); cg && cg->enabled()) {
+            own *= clamp01(cg->alpha);
+            ignoreParents = ignoreParents || cg->ignoreParentGroups;
         }
-    alpha = ignoreParents ? own : alpha * own;
-    for (LayoutGroup* lg : object.getComponents<LayoutGroup>()) {
-        if (!lg->enabled()) continue;
-        lg->calculateLayoutInputHorizontal();
-        lg->calculateLayoutInputVertical();
-        lg->setLayoutHorizontal();
-        lg->setLayoutVertical();
     }
-    for (Graphic* g : object.getComponents<Graphic>())
-        if (g->enabled()) drawOrder_.push_back({g, alpha, scale});
-    const Rect& r = object.getComponent<RectTransform>()->rect();
-    for (Transform* c : object.transform().children()) {
-        GameObject& child = c->gameObject();
+    alpha = ignoreParents ? own : alpha * own;
+    for (size_t i = firstGraphic; i < drawOrder_.size(); ++i)
+        drawOrder_[i].alpha = alpha;
+    if (!rect) return;
+    const Rect& r = rect->rect();
+    for (Transform* t : object.transform().children()) {
+        GameObject& child = t->gameObject();
         if (!child.activeSelf() || child.isBeingDestroyed()) continue;
-        RectTransform* rt = child.getComponent<RectTransform>();
+        RectTransform* rt = nullptr;
+        for (auto& c : child.components())
+            if (c.get() != t && (rt = dynamic_cast<RectTransform*>(c.get()))) break;
         if (!rt) continue;  // not part of the interface
         rt->computeFrom(r);
         visit(child, alpha, scale);
@@ -87,6 +114,8 @@ void UiSystem::visit(GameObject& object, float alpha, float scale) {
 
 void UiSystem::layout() {
     drawOrder_.clear();
+    for (Selectable* s : selectables_)
+        s->beforeLayout();
     std::vector<Canvas*> order;
     for (Canvas* c : canvases_)
         if (c->isActiveAndEnabled() && !c->isBeingDestroyed() && c->isRootCanvas())
@@ -111,21 +140,15 @@ const UiDrawList& UiSystem::buildDrawList() {
 }
 
 void UiSystem::beginFrame(Engine&) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_Window* w = SDL_GL_GetCurrentWindow()) {
-            int dw = 0, dh = 0;
-            SDL_GL_GetDrawableSize(w, &dw, &dh);
-            setScreenSize({float(dw), float(dh)});
-        }
+    if (Renderer* r = Renderer::of(engine_); r && r->windowed()) {
+        const glm::ivec2 size = r->drawableSize();
+        setScreenSize({float(size.x), float(size.y)});
     }
     events_.process();
 }
 
 void UiSystem::render(Engine&) {
-    if (drawer_)
-        drawer_(buildDrawList());
-    else
-        layout();
+    if (!drawnByOverlay_) layout();
 }
 
 void UiSystem::sceneUnloading(Engine&) {
@@ -266,6 +289,7 @@ FD_FACILITY("ui", 200, [](eng::Engine& e, const eng::Options& opt) {
         }
         ui.setSafeArea(area);
     }
+    ui.attachRenderer();
     if (auto* hub = eng::SdlEventHub::of(e))
         hub->subscribe([&ui](const SDL_Event& ev) { eng::feedSdl(ui, ev); });
     return true;

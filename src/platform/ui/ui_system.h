@@ -25,10 +25,12 @@ namespace eng {
 class Canvas;
 class Graphic;
 class Selectable;
+class UiRenderer;
 
 class UiSystem final : public EngineSystem {
   public:
-    explicit UiSystem(Engine& engine) : engine_(engine), events_(*this) {}
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
     static UiSystem* of(Engine& e) { return e.system<UiSystem>(); }
     /// The one of the current engine, or null.
     static UiSystem* current();
@@ -53,8 +55,9 @@ class UiSystem final : public EngineSystem {
     /// Lays out and builds the draw list of the current state.
     const UiDrawList& buildDrawList();
     const UiDrawList& drawList() const { return drawList_; }
-    /// Called in phase 6 with the fresh draw list (the window's overlay pass).
-    void setDrawer(std::function<void(const UiDrawList&)> drawer) { drawer_ = std::move(drawer); }
+    /// Set when the window's overlay pass draws the interface: it lays out then, so
+    /// phase 6 need not.
+    void setDrawnByOverlay(bool on) { drawnByOverlay_ = on; }
 
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool visible);
@@ -68,6 +71,8 @@ class UiSystem final : public EngineSystem {
     void beginFrame(Engine&) override;
     void render(Engine&) override;
     void sceneUnloading(Engine&) override;
+    /// Draws through the renderer's overlay pass from now on (windowed engines).
+    void attachRenderer();
 
   private:
     void visit(GameObject& object, float alpha, float scale);
@@ -80,7 +85,8 @@ class UiSystem final : public EngineSystem {
     std::vector<Selectable*> selectables_;
     std::vector<DrawItem> drawOrder_;
     UiDrawList drawList_;
-    std::function<void(const UiDrawList&)> drawer_;
+    std::unique_ptr<UiRenderer> renderer_;
+    bool drawnByOverlay_ = false;
     bool cursorVisible_ = true;
 };
 

@@ -111,6 +111,9 @@ TEST_F(EventSystemTest, EveryFingerIsItsOwnPointer) {
     EXPECT_THAT(calls(), ElementsAre("GasDown", "BrakeDown", "GasUp"));
     EXPECT_EQ(events().heldPointerCount(), 1);
     EXPECT_EQ(events().pointer(0), nullptr);  // a lifted finger is gone
+    move(5, gas);                             // nor do strays of unknown fingers count
+    up(5, gas);
+    EXPECT_EQ(events().pointer(5), nullptr);
     // The mouse works beside a held finger.
     click(eng::kMouseLeft, front);
     up(1, brake);

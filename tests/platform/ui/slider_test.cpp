@@ -80,7 +80,7 @@ TEST_F(SliderTest, PressAndDragSetTheValueAndMoveFillAndHandle) {
     EXPECT_NEAR(slider().value, 3, 1e-4);
     EXPECT_THAT(values(), ::testing::ElementsAre(0, 2, 3));
 
-    slider().setValue(1);  // half way
+    slider().value = 1;  // half way, written straight into the field
     const auto fill = screenRect("Canvas/S/Area/Fill");
     const auto handle = screenRect("Canvas/S/Area/Handle");
     EXPECT_NEAR(fill.min.x, 760, 1e-3);

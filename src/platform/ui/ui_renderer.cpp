@@ -1,0 +1,196 @@
+#include "platform/ui/ui_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/render/texture.h"
+#include "platform/ui/font.h"
+#include "platform/ui/ui_system.h"
+
+namespace eng {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform int uKind;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uKind == 1) c.a *= texture(uTex, vUv).r;
+    else if (uKind == 2) c *= texture(uTex, vUv);
+    fragColor = c;
+}
+)";
+
+GLuint compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        error = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// The same upload as the scene renderer's (rows flipped to GL's bottom-up order), on the
+// texture's shared GL name, so a picture used by both is uploaded once.
+GLuint textureName(Texture* t) {
+    if (t->glName == 0 || t->uploadedVersion != t->version()) {
+        if (t->glName == 0) glGenTextures(1, &t->glName);
+        glBindTexture(GL_TEXTURE_2D, t->glName);
+        const size_t row = size_t(t->width()) * 4;
+        std::vector<uint8_t> flipped(t->pixels().size());
+        for (int y = 0; y < t->height(); ++y)
+            std::copy_n(&t->pixels()[size_t(t->height() - 1 - y) * row], row,
+                        &flipped[size_t(y) * row]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, flipped.data());
+        const bool nearest = t->filter == TextureFilter::Nearest;
+        if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        t->mipmaps ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
+                                   : (nearest ? GL_NEAREST : GL_LINEAR));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+        const GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        t->uploadedVersion = t->version();
+    }
+    return t->glName;
+}
+
+}  // namespace
+
+bool UiRenderer::init() {
+    std::string error;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
+    if (!vs || !fs) {
+        log::error("user interface: shader does not compile: {}", error);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log::error("user interface: shader does not link");
+        return false;
+    }
+    screenLoc_ = glGetUniformLocation(program_, "uScreen");
+    kindLoc_ = glGetUniformLocation(program_, "uKind");
+    texLoc_ = glGetUniformLocation(program_, "uTex");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          (void*)offsetof(UiVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          (void*)offsetof(UiVertex, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          (void*)offsetof(UiVertex, color));
+    glBindVertexArray(0);
+    glGenTextures(1, &atlas_);
+    return true;
+}
+
+void UiRenderer::upload(const UiDrawList& list) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(UiVertex)),
+                 list.vertices().data(), GL_STREAM_DRAW);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
+                 list.indices().data(), GL_STREAM_DRAW);
+}
+
+void UiRenderer::draw(int w, int h) {
+    if (failed_) return;
+    if (!ready_) {
+        ready_ = init();
+        failed_ = !ready_;
+        if (failed_) return;
+    }
+    ui_.setScreenSize({float(w), float(h)});
+    const UiDrawList& list = ui_.buildDrawList();
+    if (list.batches().empty()) return;
+    upload(list);
+    glUseProgram(program_);
+    glUniform2f(screenLoc_, float(w), float(h));
+    glUniform1i(texLoc_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    for (const UiBatch& b : list.batches()) {
+        int kind = 0;
+        if (b.kind == UiTextureKind::FontAtlas) {
+            const auto* font = static_cast<const Font*>(b.texture);
+            glBindTexture(GL_TEXTURE_2D, atlas_);
+            if (font != atlasFont_ || font->atlasVersion() != atlasVersion_) {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasSize(), font->atlasSize(), 0,
+                             GL_RED, GL_UNSIGNED_BYTE, font->atlasPixels().data());
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                atlasFont_ = font;
+                atlasVersion_ = font->atlasVersion();
+            }
+            kind = 1;
+        } else if (b.kind == UiTextureKind::Texture) {
+            glBindTexture(
+                GL_TEXTURE_2D,
+                textureName(const_cast<Texture*>(static_cast<const Texture*>(b.texture))));
+            kind = 2;
+        }
+        glUniform1i(kindLoc_, kind);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                       (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
+    }
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}
+
+}  // namespace eng

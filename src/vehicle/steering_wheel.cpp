@@ -5,7 +5,6 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/render/camera.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_event.h"
@@ -60,14 +59,7 @@ void SteeringWheel::PressEvent(eng::PointerEventData& data) {
     const eng::Vec3 world =
         UI_Element ? UI_Element->transform().position() : transform().position();
     // A screen-overlay canvas has no press camera: its world positions are screen pixels.
-    eng::Camera* cam =
-        data.pressEventCamera ? data.pressEventCamera->getComponent<eng::Camera>() : nullptr;
-    if (cam) {
-        const eng::Vec3 s = cam->worldToScreenPoint(world);
-        centerPoint = {s.x, s.y};
-    } else {
-        centerPoint = {world.x, world.y};
-    }
+    centerPoint = eng::worldToScreenPoint(data.pressEventCamera.get(), world);
     wheelPrevAngle = pointerAngle(data.position, centerPoint);
 }
 

@@ -170,6 +170,36 @@ TEST_P(CarDrivingTest, HandbrakeTurnSlidesTheTailOut) {
     EXPECT_FLOAT_EQ(car->DriftFriction, car->MinimumFriction);
 }
 
+TEST_P(CarDrivingTest, HandbrakeSlideIsCaughtByCountersteering) {
+    loadWithCar(GetParam());
+    toStraight();
+    input->setAxisRaw("Vertical", 1);
+    while (car->kph < 60)
+        stepFrames(1, 0.02);
+    auto slip = [&] {
+        const eng::Vec3 v = body->velocity();
+        return glm::degrees(std::acos(
+            std::clamp(glm::dot(glm::normalize(v), player->transform().forward()), -1.0f, 1.0f)));
+    };
+    // Half lock and the handbrake kick the tail out (the heavy off-roader takes longest) ...
+    input->setAxisRaw("Horizontal", 0.5f).buttonDown("Handbrake");
+    float kicked = 0;
+    for (int i = 0; i < 75 && kicked < 8; ++i) {
+        stepFrames(1, 0.02);
+        kicked = std::max(kicked, slip());
+    }
+    EXPECT_GE(kicked, 8) << "the tail steps out";
+    // ... and opposite lock with a little throttle brings it back in line.
+    input->buttonUp("Handbrake").setAxisRaw("Horizontal", -0.6f).setAxisRaw("Vertical", 0.4f);
+    float caught = 180;
+    for (int i = 0; i < 40; ++i) {
+        stepFrames(1, 0.02);
+        caught = std::min(caught, slip());
+    }
+    EXPECT_LT(caught, 3) << "the slide is caught (it reached " << kicked << " degrees)";
+    EXPECT_GT(player->transform().up().y, 0.9f);
+}
+
 std::string carName(const ::testing::TestParamInfo<int>& info) {
     static const char* const names[] = {"Hatchback", "OffRoader", "SportsCar"};
     return names[info.param];

@@ -68,7 +68,9 @@ TEST_F(MusicPlayerTest, ShuffleNeverRepeatsASongDirectly) {
     std::vector<int> seen(4, 0);
     for (size_t i = 0; i < order.size(); ++i) {
         ++seen[size_t(order[i])];
-        if (i) EXPECT_NE(order[i], order[i - 1]) << i;
+        if (i) {
+            EXPECT_NE(order[i], order[i - 1]) << i;
+        }
     }
     for (int s : seen)
         EXPECT_GT(s, 0) << "every song comes round";

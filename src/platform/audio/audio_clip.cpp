@@ -111,13 +111,27 @@ Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_
     return std::make_shared<AudioClip>(std::move(name), channels, rate, std::move(out));
 }
 
-Result<std::shared_ptr<AudioClip>> AudioClip::loadWav(const std::filesystem::path& path) {
+namespace {
+Result<std::vector<uint8_t>> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Result<std::shared_ptr<AudioClip>>::failure(path.string() + ": cannot be opened");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return decodeWav(bytes, path.string());
+    if (!in) return Result<std::vector<uint8_t>>::failure(path.string() + ": cannot be opened");
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+Result<std::shared_ptr<AudioClip>> AudioClip::loadWav(const std::filesystem::path& path) {
+    auto bytes = readBytes(path);
+    if (!bytes.ok()) return Result<std::shared_ptr<AudioClip>>::failure(bytes.error());
+    return decodeWav(bytes.value(), path.string());
+}
+
+Result<std::shared_ptr<AudioClip>> AudioClip::loadFile(const std::filesystem::path& path) {
+    auto bytes = readBytes(path);
+    if (!bytes.ok()) return Result<std::shared_ptr<AudioClip>>::failure(bytes.error());
+    const auto& b = bytes.value();
+    if (b.size() >= 4 && std::memcmp(b.data(), "OggS", 4) == 0) return decodeOgg(b, path.string());
+    return decodeWav(b, path.string());
 }
 
 Result<Ok> AudioClip::writeWav(const std::filesystem::path& path) const {

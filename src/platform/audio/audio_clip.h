@@ -1,7 +1,7 @@
 #pragma once
 // AudioClip: immutable PCM sound, interleaved float samples in −1 … 1, with its channel
-// count and sample rate. Made by synthesis (content/) or read from a WAV file (16-, 24-,
-// 32-bit integer or 32-bit float PCM, any rate, 1–8 channels). Shared by
+// count and sample rate. Made by synthesis (content/) or read from a WAV file (8-, 16-,
+// 24-, 32-bit integer or 32-bit float PCM, any rate, 1–8 channels) or an Ogg Vorbis file. Shared by
 // std::shared_ptr; the mixer keeps a clip alive while a voice plays it. Loading and
 // writing run on the main thread; reading samples is safe from any thread.
 #include <filesystem>
@@ -29,7 +29,12 @@ class AudioClip {
     /// Decodes a RIFF/WAVE file image; a clear error for anything malformed.
     static Result<std::shared_ptr<AudioClip>> decodeWav(const std::vector<uint8_t>& bytes,
                                                         std::string name);
+    /// Decodes an Ogg Vorbis file image.
+    static Result<std::shared_ptr<AudioClip>> decodeOgg(const std::vector<uint8_t>& bytes,
+                                                        std::string name);
     static Result<std::shared_ptr<AudioClip>> loadWav(const std::filesystem::path& path);
+    /// A WAV or Ogg Vorbis file, told apart by its first bytes.
+    static Result<std::shared_ptr<AudioClip>> loadFile(const std::filesystem::path& path);
     /// Writes 16-bit PCM WAV through a temporary file and a rename, so a failed write
     /// never leaves a half file behind.
     Result<Ok> writeWav(const std::filesystem::path& path) const;

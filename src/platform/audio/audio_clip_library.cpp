@@ -84,7 +84,7 @@ Result<std::shared_ptr<AudioClip>> AudioClipLibrary::get(std::string_view name) 
     if (key.find(':') != std::string::npos) return R::failure("no clip named \"" + key + "\"");
     auto file = Resources::resolve(key);
     if (!file) return R::failure("\"" + key + "\" is not a path inside the assets folder");
-    auto clip = AudioClip::loadWav(*file);
+    auto clip = AudioClip::loadFile(*file);
     if (!clip.ok()) return clip;
     // The clip is known by the name the scene used, so writing the scene back keeps it.
     auto named = std::make_shared<AudioClip>(key, clip.value()->channels(),

@@ -1,8 +1,8 @@
 #pragma once
 // AudioClipLibrary: clips by name for scenes and code. Named clips ("sound:Backfire",
 // "song:Night Drive") come from factories that content code registers at start-up; each is
-// made on first use and then cached for the process. Any other name is a WAV file path
-// under the assets folder ("Audio/Click.wav"), also cached. Scene fields of type
+// made on first use and then cached for the process. Any other name is a WAV or Ogg Vorbis
+// file path under the assets folder ("Audio/Click.wav"), also cached. Scene fields of type
 // std::shared_ptr<AudioClip> read either form ("clip": "sound:Backfire"). Main thread only.
 #include <functional>
 #include <memory>

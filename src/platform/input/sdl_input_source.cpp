@@ -7,11 +7,14 @@
 
 namespace eng {
 
-void SdlInputSource::install(Engine& engine, Input& input) {
+SdlInputSource* SdlInputSource::install(Engine& engine, Input& input, bool openDevices) {
     auto* hub = SdlEventHub::of(engine);
-    if (!hub) return;
+    if (!hub) return nullptr;
     auto own = std::unique_ptr<SdlInputSource>(new SdlInputSource(input));
     SdlInputSource& src = engine.addSystem(std::move(own));
+    SdlInputSource* p = &src;
+    hub->subscribe([p](const SDL_Event& e) { p->handle(e); });
+    if (!openDevices) return p;
     for (Uint32 flag :
          {Uint32(SDL_INIT_EVENTS), Uint32(SDL_INIT_GAMECONTROLLER), Uint32(SDL_INIT_SENSOR)}) {
         if (SDL_WasInit(flag)) continue;
@@ -33,8 +36,7 @@ void SdlInputSource::install(Engine& engine, Input& input) {
             }
         }
     }
-    SdlInputSource* p = &src;
-    hub->subscribe([p](const SDL_Event& e) { p->handle(e); });
+    return p;
 }
 
 SdlInputSource::~SdlInputSource() {
@@ -48,10 +50,18 @@ Vec2 SdlInputSource::toBottomLeft(Uint32 windowId, float x, float y, bool normal
     SDL_Window* w = SDL_GetWindowFromID(windowId);
     if (!w) w = SDL_GetMouseFocus();
     if (!w) w = SDL_GetKeyboardFocus();
-    int width = 0, height = 0;
-    if (w) SDL_GetWindowSize(w, &width, &height);
-    if (normalised) return {x * float(width), (1 - y) * float(height)};
-    return {x, float(height) - y};
+    int width = 0, height = 0, pixelsWide = 0, pixelsHigh = 0;
+    if (w) {
+        SDL_GetWindowSize(w, &width, &height);
+        SDL_GL_GetDrawableSize(w, &pixelsWide, &pixelsHigh);
+    }
+    if (pixelsWide <= 0 || pixelsHigh <= 0) pixelsWide = width, pixelsHigh = height;
+    if (normalised) return {x * float(pixelsWide), (1 - y) * float(pixelsHigh)};
+    // Mouse events come in window points; on a high-density screen a point is several
+    // pixels, and the game works in pixels.
+    const float sx = width > 0 ? float(pixelsWide) / float(width) : 1.f;
+    const float sy = height > 0 ? float(pixelsHigh) / float(height) : 1.f;
+    return {x * sx, float(pixelsHigh) - y * sy};
 }
 
 int SdlInputSource::fingerFor(SDL_FingerID id, bool allocate) {
@@ -77,7 +87,9 @@ void SdlInputSource::handle(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
             const Vec2 p =
                 toBottomLeft(e.motion.windowID, float(e.motion.x), float(e.motion.y), false);
-            input_.push(InputEvent::mouseMove(p, {float(e.motion.xrel), -float(e.motion.yrel)}));
+            const Vec2 before = toBottomLeft(e.motion.windowID, float(e.motion.x - e.motion.xrel),
+                                             float(e.motion.y - e.motion.yrel), false);
+            input_.push(InputEvent::mouseMove(p, p - before));
             return;
         }
         case SDL_MOUSEBUTTONDOWN:

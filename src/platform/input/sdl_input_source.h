@@ -17,8 +17,10 @@ namespace eng {
 
 class SdlInputSource final : public EngineSystem {
   public:
-    /// Initialises SDL's game-controller and sensor subsystems and subscribes to the pump.
-    static void install(Engine& engine, Input& input);
+    /// Subscribes to the pump; with `openDevices`, initialises SDL's game-controller and
+    /// sensor subsystems and opens the accelerometer (windowed engines). Without, it only
+    /// translates events handed to the pump (tests of the windowed path).
+    static SdlInputSource* install(Engine& engine, Input& input, bool openDevices = true);
     ~SdlInputSource() override;
 
     /// Translates one SDL event (public so a windowed test can feed events).

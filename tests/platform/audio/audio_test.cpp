@@ -280,6 +280,38 @@ TEST(AudioClipWav, MalformedFilesAreErrorsNotCrashes) {
     EXPECT_EQ(cut.value()->frames(), 5u) << "what is there is kept";
 }
 
+TEST(AudioClipOgg, DecodesVorbisAndRejectsBrokenStreams) {
+    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                      "data" / "tone.ogg";
+    auto clip = eng::AudioClip::loadFile(file);
+    ASSERT_TRUE(clip.ok()) << clip.error();
+    EXPECT_EQ(clip.value()->channels(), 1);
+    EXPECT_EQ(clip.value()->sampleRate(), 22050);
+    EXPECT_NEAR(clip.value()->length(), 0.5, 0.01);
+    float peak = 0;
+    for (float v : clip.value()->samples())
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5f, 0.05f);
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    for (size_t keep : {size_t(0), size_t(4), size_t(60), bytes.size() / 3}) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(keep));
+        auto r = eng::AudioClip::decodeOgg(cut, "cut");
+        if (r.ok()) {
+            EXPECT_LT(r.value()->frames(), clip.value()->frames()) << keep;  // a prefix at most
+        }
+    }
+    std::vector<uint8_t> garbage(bytes);
+    for (size_t i = 40; i < garbage.size(); i += 7)
+        garbage[i] ^= 0x5a;
+    auto g = eng::AudioClip::decodeOgg(garbage, "garbage");
+    if (g.ok()) {
+        EXPECT_LE(g.value()->frames(), clip.value()->frames() * 2);
+    }
+}
+
 TEST(AudioClipLibrary, GeneratedAndNamedClips) {
     auto tone = eng::AudioClipLibrary::get("tone:1000:0.25");
     ASSERT_TRUE(tone.ok());

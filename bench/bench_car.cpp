@@ -63,19 +63,21 @@ struct Track {
 
 void BM_TestTrackFrameWithOnePhysicsStep(benchmark::State& state) {
     Track t(int(state.range(0)));
-    t.input->setAxisRaw("Vertical", 1).setAxisRaw("Horizontal", 0.3f);
+    t.toStraight();
+    t.input->setAxisRaw("Vertical", 1).setAxisRaw("Horizontal", 0.0f);
     t.step(100);
     int frames = 0;
     for (auto _ : state) {
         t.engine->step(0.02);       // exactly one physics step per frame
         if (++frames % 400 == 0) {  // keep it on the ground and moving
             state.PauseTiming();
-            t.player->transform().setPositionAndRotation({0, 0.3f, -58}, eng::identityQuat());
-            t.body->setVelocity({0, 0, 10});
+            t.player->transform().setPositionAndRotation({-39, 0.3f, -590}, eng::identityQuat());
+            t.body->setVelocity({0, 0, 15});
             state.ResumeTiming();
         }
     }
     state.counters["kph"] = t.car->kph;
+    state.counters["up"] = t.player->transform().up().y;
 }
 BENCHMARK(BM_TestTrackFrameWithOnePhysicsStep)
     ->Arg(0)

@@ -14,8 +14,11 @@ Vec4 Graphic::drawColor(float groupAlpha) const {
 }
 
 RectTransform& Graphic::rectTransform() const {
+    // Asked for on every hit test and layout; the handle saves a search by type.
+    if (RectTransform* rt = rect_.get()) return *rt;
     RectTransform* rt = gameObject().getComponent<RectTransform>();
     if (!rt) rt = &gameObject().addComponent<RectTransform>();
+    rect_ = rt;
     return *rt;
 }
 

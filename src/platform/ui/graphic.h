@@ -34,6 +34,9 @@ class Graphic : public Component {
 
   private:
     Color tint_{1, 1, 1, 1};
+
+  private:
+    mutable Ref<RectTransform> rect_;
 };
 
 }  // namespace eng

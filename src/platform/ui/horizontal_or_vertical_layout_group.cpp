@@ -11,15 +11,14 @@ REFLECT_DERIVED(HorizontalOrVerticalLayoutGroup, LayoutGroup, spacing, childCont
 
 namespace {
 float preferredSize(RectTransform& child, int axis, bool controlled, Vec2 parentSize) {
-    GameObject& g = child.gameObject();
-    if (LayoutElement* le = g.getComponent<LayoutElement>(); le && le->enabled()) {
+    if (LayoutElement* le = child.layoutElement(); le && le->enabled()) {
         const float p = axis == 0 ? le->preferredWidth : le->preferredHeight;
         if (p >= 0) return p;
     }
     // A controlled child without a preference starts from nothing (its current size
     // would feed the last frame's result back into this one); a free child keeps its own.
     if (!controlled) return child.sizeIn(parentSize)[axis];
-    if (Text* t = g.getComponent<Text>(); t && t->enabled())
+    if (Text* t = child.text(); t && t->enabled())
         return axis == 0 ? t->preferredWidth() : t->preferredHeight();
     return 0;
 }

@@ -9,20 +9,28 @@ namespace eng {
 REFLECT_FIELDS(LayoutGroup, padding, childAlignment)
 
 RectTransform& LayoutGroup::rectTransform() const {
+    // Asked for on every hit test and layout; the handle saves a search by type.
+    if (RectTransform* rt = rect_.get()) return *rt;
     RectTransform* rt = gameObject().getComponent<RectTransform>();
     if (!rt) rt = &gameObject().addComponent<RectTransform>();
+    rect_ = rt;
     return *rt;
 }
 
 void LayoutGroup::calculateLayoutInputHorizontal() {
     rectChildren_.clear();
-    for (Transform* c : transform().children()) {
-        GameObject& g = c->gameObject();
+    const auto& kids = transform().children();
+    // In the layout pass the children's rectangles are already known to the group's own.
+    const auto& known = rectTransform().parts_.children;
+    const bool useKnown = known.size() == kids.size();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        GameObject& g = kids[i]->gameObject();
         if (!g.activeInHierarchy() || g.isBeingDestroyed()) continue;
-        RectTransform* rt = g.getComponent<RectTransform>();
+        RectTransform* rt = useKnown && known[i].transform == kids[i] && known[i].hasRect
+                                ? known[i].rect.get()
+                                : g.getComponent<RectTransform>();
         if (!rt) continue;
-        if (LayoutElement* le = g.getComponent<LayoutElement>();
-            le && le->enabled() && le->ignoreLayout)
+        if (LayoutElement* le = rt->layoutElement(); le && le->enabled() && le->ignoreLayout)
             continue;
         rectChildren_.push_back(rt);
     }

@@ -48,6 +48,9 @@ class LayoutGroup : public Component {
     float startOffset(int axis, float required) const;
 
     std::vector<RectTransform*> rectChildren_;
+
+  private:
+    mutable Ref<RectTransform> rect_;
 };
 
 }  // namespace eng

@@ -3,6 +3,8 @@
 #include "platform/core/game_object.h"
 #include "platform/data/reflect.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/layout_element.h"
+#include "platform/ui/text.h"
 
 namespace eng {
 
@@ -73,6 +75,29 @@ Vec2 RectTransform::screenToLocal(Vec2 px) const {
 
 bool RectTransform::containsScreenPoint(Vec2 px) const {
     return rect_.contains(screenToLocal(px));
+}
+
+void RectTransform::refreshSiblings() {
+    const auto& comps = gameObject().components();
+    // Components are appended and freed only at the end of a frame: the same count and the
+    // same live last component mean the same set.
+    if (siblings_.componentCount == comps.size() && siblings_.last &&
+        siblings_.last.get() == comps.back().get())
+        return;
+    siblings_.componentCount = comps.size();
+    siblings_.last = comps.back().get();
+    siblings_.layoutElement = gameObject().getComponent<LayoutElement>();
+    siblings_.text = gameObject().getComponent<Text>();
+}
+
+LayoutElement* RectTransform::layoutElement() {
+    refreshSiblings();
+    return static_cast<LayoutElement*>(siblings_.layoutElement.get());
+}
+
+Text* RectTransform::text() {
+    refreshSiblings();
+    return static_cast<Text*>(siblings_.text.get());
 }
 
 Canvas* RectTransform::canvas() const {

@@ -12,6 +12,7 @@
 // local scale and z rotation (tweens, the steering wheel) scale and turn the drawn and
 // hit-tested rectangle. Main thread only.
 #include <array>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -19,6 +20,8 @@
 namespace eng {
 
 class Canvas;
+class LayoutElement;
+class Text;
 
 /// An axis-aligned rectangle; y up.
 struct Rect {
@@ -73,8 +76,40 @@ class RectTransform final : public Component {
     /// The root canvas this element belongs to, or null.
     Canvas* canvas() const;
 
+    /// The LayoutElement and the Text on this object, or null (cached for layout groups).
+    LayoutElement* layoutElement();
+    Text* text();
+
   private:
+    friend class UiSystem;
+    friend class LayoutGroup;
     Rect rect_{{-50, -50}, {50, 50}};
+
+    // What the layout pass needs of this object and its children, kept between frames:
+    // finding it by casting every component of every element each frame was most of the
+    // pass. Checked each frame against the component and child counts and the handles, so
+    // an added, removed or reordered part rebuilds it.
+    struct Parts {
+        size_t componentCount = size_t(-1);
+        std::vector<Ref<Component>> graphics, layoutGroups, canvasGroups;
+        struct Child {
+            Transform* transform;
+            size_t componentCount;
+            bool hasRect;
+            Ref<RectTransform> rect;  // when hasRect
+            Ref<Component> last;      // otherwise: its last component, to see a change
+        };
+        std::vector<Child> children;
+    };
+    Parts parts_;
+
+    struct Siblings {
+        size_t componentCount = size_t(-1);
+        Ref<Component> last;
+        Ref<Component> layoutElement, text;
+    };
+    void refreshSiblings();
+    Siblings siblings_;
 };
 
 }  // namespace eng

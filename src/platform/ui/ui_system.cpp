@@ -67,48 +67,91 @@ void UiSystem::removeSelectable(Selectable& s) {
                        selectables_.end());
 }
 
-void UiSystem::visit(GameObject& object, float alpha, float scale) {
-    // This object's rectangle is set; its layout group places the children before their
-    // rectangles are computed from it. One pass over the components sorts them out (this
-    // runs for every element twice a frame when pointers move).
-    bool ignoreParents = false;
-    float own = 1;
-    RectTransform* rect = nullptr;
-    const size_t firstGraphic = drawOrder_.size();
-    const Component* own_transform = &object.transform();
-    for (auto& c : object.components()) {
-        Component* comp = c.get();
-        if (comp == own_transform) continue;  // every object has one; no cast needed
-        if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
-            rect = rt;
-        } else if (auto* g = dynamic_cast<Graphic*>(comp)) {
-            if (g->enabled()) drawOrder_.push_back({g, 0, scale});
-        } else if (auto* lg = dynamic_cast<LayoutGroup*>(comp)) {
-            if (lg->enabled()) {
-                lg->calculateLayoutInputHorizontal();
-                lg->calculateLayoutInputVertical();
-                lg->setLayoutHorizontal();
-                lg->setLayoutVertical();
-            }
-        } else if (auto* cg = dynamic_cast<CanvasGroup*>(comp); cg && cg->enabled()) {
-            own *= clamp01(cg->alpha);
-            ignoreParents = ignoreParents || cg->ignoreParentGroups;
+namespace {
+template <class T>
+bool allAlive(const std::vector<Ref<T>>& refs) {
+    for (auto& r : refs)
+        if (!r) return false;
+    return true;
+}
+}  // namespace
+
+void UiSystem::refreshParts(RectTransform& element) {
+    GameObject& object = element.gameObject();
+    auto& p = element.parts_;
+    const bool same = p.componentCount == object.components().size() && allAlive(p.graphics) &&
+                      allAlive(p.layoutGroups) && allAlive(p.canvasGroups);
+    if (!same) {
+        p.componentCount = object.components().size();
+        p.graphics.clear();
+        p.layoutGroups.clear();
+        p.canvasGroups.clear();
+        for (auto& c : object.components()) {
+            Component* comp = c.get();
+            if (comp == &object.transform() || comp == &element) continue;
+            if (dynamic_cast<Graphic*>(comp))
+                p.graphics.emplace_back(comp);
+            else if (dynamic_cast<LayoutGroup*>(comp))
+                p.layoutGroups.emplace_back(comp);
+            else if (dynamic_cast<CanvasGroup*>(comp))
+                p.canvasGroups.emplace_back(comp);
         }
     }
-    alpha = ignoreParents ? own : alpha * own;
-    for (size_t i = firstGraphic; i < drawOrder_.size(); ++i)
-        drawOrder_[i].alpha = alpha;
-    if (!rect) return;
-    const Rect& r = rect->rect();
-    for (Transform* t : object.transform().children()) {
-        GameObject& child = t->gameObject();
-        if (!child.activeSelf() || child.isBeingDestroyed()) continue;
+    const auto& kids = object.transform().children();
+    bool childrenSame = kids.size() == p.children.size();
+    for (size_t i = 0; childrenSame && i < kids.size(); ++i) {
+        const auto& k = p.children[i];
+        const auto& comps = kids[i]->gameObject().components();
+        // Components are appended, so a child without a rectangle is unchanged while its
+        // count and its last component are; one with a rectangle while that is alive.
+        childrenSame = k.transform == kids[i] && k.componentCount == comps.size() &&
+                       (k.hasRect ? bool(k.rect) : (k.last && k.last.get() == comps.back().get()));
+    }
+    if (childrenSame) return;
+    p.children.clear();
+    for (Transform* t : kids) {
         RectTransform* rt = nullptr;
-        for (auto& c : child.components())
+        for (auto& c : t->gameObject().components())
             if (c.get() != t && (rt = dynamic_cast<RectTransform*>(c.get()))) break;
+        const auto& comps = t->gameObject().components();
+        p.children.push_back({t, comps.size(), rt != nullptr, rt, comps.back().get()});
+    }
+}
+
+void UiSystem::visit(RectTransform& element, float alpha, float scale) {
+    // This element's rectangle is set; its layout group places the children before their
+    // rectangles are computed from it.
+    refreshParts(element);
+    const auto& p = element.parts_;
+    bool ignoreParents = false;
+    float own = 1;
+    for (auto& ref : p.canvasGroups) {
+        auto* g = static_cast<CanvasGroup*>(ref.get());
+        if (!g->enabled()) continue;
+        own *= clamp01(g->alpha);
+        ignoreParents = ignoreParents || g->ignoreParentGroups;
+    }
+    alpha = ignoreParents ? own : alpha * own;
+    for (auto& ref : p.layoutGroups) {
+        auto* lg = static_cast<LayoutGroup*>(ref.get());
+        if (!lg->enabled()) continue;
+        lg->calculateLayoutInputHorizontal();
+        lg->calculateLayoutInputVertical();
+        lg->setLayoutHorizontal();
+        lg->setLayoutVertical();
+    }
+    for (auto& ref : p.graphics)
+        if (auto* g = static_cast<Graphic*>(ref.get()); g->enabled())
+            drawOrder_.push_back({g, alpha, scale});
+    const Rect& r = element.rect();
+    // Index loop: the children's parts may be rebuilt during the walk, but this list is not.
+    for (size_t i = 0; i < p.children.size(); ++i) {
+        RectTransform* rt = p.children[i].rect.get();
         if (!rt) continue;  // not part of the interface
+        GameObject& child = rt->gameObject();
+        if (!child.activeSelf() || child.isBeingDestroyed()) continue;
         rt->computeFrom(r);
-        visit(child, alpha, scale);
+        visit(*rt, alpha, scale);
     }
 }
 
@@ -124,7 +167,7 @@ void UiSystem::layout() {
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : order) {
         c->fitScreen(screen_);
-        visit(c->gameObject(), 1, c->scaleFactor());
+        visit(c->rectTransform(), 1, c->scaleFactor());
     }
     // Interactable flags may have changed in code this frame.
     for (Selectable* s : selectables_)

@@ -75,7 +75,8 @@ class UiSystem final : public EngineSystem {
     void attachRenderer();
 
   private:
-    void visit(GameObject& object, float alpha, float scale);
+    void visit(RectTransform& element, float alpha, float scale);
+    static void refreshParts(RectTransform& element);
 
     Engine& engine_;
     EventSystem events_;

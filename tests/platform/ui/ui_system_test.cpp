@@ -68,4 +68,35 @@ TEST_F(UiSystemTest, ObjectsOutsideTheInterfaceAndDisabledCanvasesAreSkipped) {
     EXPECT_TRUE(ui().drawOrder().empty());
 }
 
+TEST_F(UiSystemTest, ChangesToTheTreeShowInTheNextLayout) {
+    loadSceneText(
+        R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Row", "components": [{"type": "RectTransform", "sizeDelta": [400, 100]}, {"type": "HorizontalLayoutGroup"}],
+          "children": [{"name": "A", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}]})");
+    ui().layout();
+    ASSERT_EQ(ui().drawOrder().size(), 1u);
+    eng::GameObject* row = find("Canvas/Row");
+    // A new element, a picture added to a plain child, and one taken away.
+    auto& b = engine().createObject("B", &row->transform());
+    b.addComponent<eng::Image>();
+    auto& plain = engine().createObject("Plain", &row->transform());
+    ui().layout();
+    EXPECT_EQ(ui().drawOrder().size(), 2u);
+    EXPECT_NEAR(screenRect("Canvas/Row/B").width(), 200, 1e-3);  // the row is shared by two
+    plain.addComponent<eng::Image>();
+    ui().layout();
+    EXPECT_EQ(ui().drawOrder().size(), 3u);
+    engine().destroy(find("Canvas/Row/A"));
+    stepFrames(1);
+    auto& c = engine().createObject("C", &row->transform());
+    c.addComponent<eng::Image>();
+    ui().layout();
+    ASSERT_EQ(ui().drawOrder().size(), 3u);
+    EXPECT_EQ(ui().drawOrder().back().graphic, c.getComponent<eng::Image>());
+    // Reordering children reorders the drawing.
+    c.transform().setSiblingIndex(0);
+    ui().layout();
+    EXPECT_EQ(ui().drawOrder().front().graphic, c.getComponent<eng::Image>());
+}
+
 }  // namespace

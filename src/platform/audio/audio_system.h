@@ -1,0 +1,91 @@
+#pragma once
+// AudioSystem: the main-thread side of the audio facility. It owns the VoiceMixer and the
+// output device — the SDL audio device in a window, or the null device in headless runs
+// (and when no sound card opens), which mixes the same way on the main thread, advancing
+// by each frame's real (unscaled) length. So a clip ends after its length, and
+// AudioSource::isPlaying turns false, exactly as with a sound card; audio never follows
+// the game's time scale.
+//
+// AudioSource talks to it through voice slots; the mixer group gains and the sources'
+// volume / pitch / loop / group are forwarded once per frame at the end of the frame.
+// Main thread only (the SDL callback runs VoiceMixer::render on SDL's audio thread).
+#include <SDL2/SDL_audio.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/voice_mixer.h"
+#include "platform/core/engine.h"
+#include "platform/core/handle.h"
+
+namespace eng {
+
+class AudioSource;
+
+class AudioSystem final : public EngineSystem {
+public:
+    static constexpr int kSampleRate = 48000;
+    enum class VoiceState { Stopped, Playing, Paused };
+
+    /// Opens the SDL device unless `headless` (falls back to the null device with a warning).
+    explicit AudioSystem(bool headless);
+    ~AudioSystem() override;
+
+    static AudioSystem* of(Engine& e) { return e.system<AudioSystem>(); }
+    static AudioSystem* current();
+
+    bool hasDevice() const { return device_ != 0; }
+    int sampleRate() const { return mixer_->sampleRate(); }
+    VoiceMixer& mixer() { return *mixer_; }
+    /// Peak level of the null device's last mixed block (0 with a real device).
+    float lastPeak() const { return lastPeak_; }
+
+    // ---- voice slots (AudioSource) --------------------------------------------------------
+    /// −1 when every voice is taken (warned once).
+    int acquireSlot();
+    void releaseSlot(int slot);
+    void play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p, double fromSeconds = 0);
+    void stop(int slot);
+    void pause(int slot);
+    void resume(int slot);
+    void seek(int slot, double seconds);
+    void setParams(int slot, const VoiceParams& p);
+    VoiceState state(int slot);
+    double position(int slot);
+
+    void addSource(AudioSource* s);
+    void removeSource(AudioSource* s);
+
+    int order() const override { return -400; }
+    void beginFrame(Engine& e) override;
+    void endFrame(Engine& e) override;
+
+private:
+    struct Slot {
+        bool used = false;
+        uint32_t generation = 0;
+        VoiceState state = VoiceState::Stopped;
+        double startSeconds = 0;
+        std::shared_ptr<AudioClip> clip;
+        VoiceParams sent;
+    };
+    void send(const VoiceCommand& c);
+    void flush();
+    static void callback(void* self, Uint8* stream, int len);
+
+    std::unique_ptr<VoiceMixer> mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    bool initialisedAudio_ = false;
+    std::vector<Slot> slots_;
+    std::vector<int> freeSlots_;
+    std::vector<VoiceCommand> backlog_;
+    std::vector<Ref<AudioSource>> sources_;
+    std::vector<float> scratch_;
+    double pendingFrames_ = 0;
+    uint64_t mixerVersion_ = 0;
+    float lastPeak_ = 0;
+    bool warnedFull_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+// The windowed input source: turns SDL keyboard, mouse, wheel, touch-finger, game
+// controller and sensor events (from the engine's one SDL event pump) into InputEvents
+// on the Input queue. Window coordinates (y down) become pixels from the bottom-left
+// corner; SDL's finger ids become small numbers (the lowest free one). Opens every game
+// controller and the first accelerometer. Installed only in windowed engines; owned by
+// the engine, main thread only.
+#include <SDL2/SDL.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+namespace eng {
+
+class SdlInputSource final : public EngineSystem {
+public:
+    /// Initialises SDL's game-controller and sensor subsystems and subscribes to the pump.
+    static void install(Engine& engine, Input& input);
+    ~SdlInputSource() override;
+
+    /// Translates one SDL event (public so a windowed test can feed events).
+    void handle(const SDL_Event& e);
+
+private:
+    explicit SdlInputSource(Input& input) : input_(input) {}
+    Vec2 toBottomLeft(Uint32 windowId, float x, float y, bool normalised) const;
+    int fingerFor(SDL_FingerID id, bool allocate);
+
+    Input& input_;
+    Uint32 initialised_ = 0;
+    std::vector<SDL_GameController*> pads_;
+    SDL_Sensor* accelerometer_ = nullptr;
+    std::unordered_map<SDL_FingerID, int> fingers_;
+};
+
+}  // namespace eng

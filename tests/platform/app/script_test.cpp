@@ -219,3 +219,125 @@ TEST_F(Scripts, AnUnreadableScriptEndsTheRunBeforeItStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same tool on the shipped TestTrack with the real car, physics and touch controls.
+class TrackScripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/flipdrive-track-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& name) { return (dir_ / name).string(); }
+    int run(std::vector<std::string> args) {
+        std::vector<std::string> all{"flipdrive", "--headless", "--data-dir", path("data")};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<const char*> argv;
+        for (auto& a : all) argv.push_back(a.c_str());
+        return app::run(int(argv.size()), argv.data());
+    }
+    std::vector<eng::Json> probes(const std::string& file) {
+        std::vector<eng::Json> out;
+        std::ifstream in(dir_ / file);
+        for (std::string line; std::getline(in, line);) out.push_back(eng::Json::parse(line));
+        return out;
+    }
+    eng::Json value(const std::vector<eng::Json>& ps, const std::string& probe, uint64_t frame) {
+        for (auto& p : ps)
+            if (p["path"] == probe && p["frame"] == frame) return p["value"];
+        ADD_FAILURE() << "no probe " << probe << " at frame " << frame;
+        return {};
+    }
+    // Records `drive`, replays the recording alone, and checks both runs end alike.
+    void recordAndReplay(eng::Json drive, const std::vector<std::string>& options, uint64_t lastFrame) {
+        for (const char* p : {"state.hash", "Player.position", "Player/CarSystem.kph"})
+            drive["steps"].push_back({{"frame", lastFrame}, {"probe", p}});
+        std::ofstream(path("drive.json")) << drive.dump();
+        std::vector<std::string> first = options;
+        for (auto& a : {std::string("--script"), path("drive.json"), std::string("--record"), path("rec.json"),
+                        std::string("--probe-out"), path("first.jsonl")})
+            first.push_back(a);
+        ASSERT_EQ(run(first), 0);
+        auto rec = eng::Json::parse(std::ifstream(path("rec.json")));
+        ASSERT_GT(rec["steps"].size(), 0u);
+        EXPECT_EQ(rec["frames"], lastFrame + 1);
+        for (const char* p : {"state.hash", "Player.position", "Player/CarSystem.kph"})
+            rec["steps"].push_back({{"frame", lastFrame}, {"probe", p}});
+        std::ofstream(path("replay.json")) << rec.dump();
+        std::vector<std::string> second = options;
+        for (auto& a : {std::string("--script"), path("replay.json"), std::string("--probe-out"), path("second.jsonl")})
+            second.push_back(a);
+        ASSERT_EQ(run(second), 0);
+        const auto a = probes("first.jsonl"), b = probes("second.jsonl");
+        for (const char* p : {"state.hash", "Player.position", "Player/CarSystem.kph"})
+            EXPECT_EQ(value(a, p, lastFrame), value(b, p, lastFrame)) << p;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(TrackScripts, FullThrottleClimbsTheGearsAndTheStoresAreProbed) {
+    std::ofstream(path("gears.json")) << R"({"scene": "TestTrack", "steps": [
+        {"frame": 0, "axis": "Vertical", "value": 1},
+        {"frame": 0, "probe": "Player/CarSystem.CurrentGear"},
+        {"from": 60, "to": 480, "every": 60, "probe": "Player/CarSystem.CurrentGear"},
+        {"frame": 480, "probe": "Player/CarSystem.kph"},
+        {"frame": 480, "probe": "save:Difficulty"},
+        {"frame": 480, "probe": "pref:NoSuchKey"}]})";
+    eng::log::LogCapture quiet;
+    ASSERT_EQ(run({"--script", path("gears.json"), "--probe-out", path("gears.jsonl")}), 0);
+    const auto ps = probes("gears.jsonl");
+    EXPECT_EQ(value(ps, "Player/CarSystem.CurrentGear", 0), 0) << "neutral before the car has moved";
+    EXPECT_EQ(value(ps, "Player/CarSystem.CurrentGear", 60), 1);
+    int last = 0;
+    for (uint64_t f = 60; f <= 480; f += 60) {
+        const int g = value(ps, "Player/CarSystem.CurrentGear", f).get<int>();
+        EXPECT_GE(g, last) << "gears only climb under full throttle";
+        last = g;
+    }
+    EXPECT_GE(last, 2);
+    EXPECT_GT(value(ps, "Player/CarSystem.kph", 480).get<float>(), 40.0f);
+    EXPECT_TRUE(value(ps, "save:Difficulty", 480).is_null()) << "a fresh install has no save file";
+    EXPECT_TRUE(value(ps, "pref:NoSuchKey", 480).is_null());
+}
+
+TEST_F(TrackScripts, AKeyboardDriveReplaysExactly) {
+    eng::log::LogCapture quiet;
+    recordAndReplay(eng::Json::parse(R"({"scene": "TestTrack", "frameTimes": [0.0166, 0.017, 0.0159, 0.021],
+        "steps": [
+        {"frame": 0, "key": "w", "down": true},
+        {"frame": 90, "key": "d", "down": true},
+        {"frame": 120, "key": "space", "down": true},
+        {"frame": 135, "key": "space", "down": false},
+        {"frame": 140, "key": "d", "down": false},
+        {"frame": 150, "key": "w", "down": false},
+        {"frame": 150, "key": "s", "down": true},
+        {"frame": 200, "key": "s", "down": false}]})"),
+                    {}, 220);
+}
+
+TEST_F(TrackScripts, ATouchDriveReplaysExactly) {
+    // 1920×1080 is the canvas's reference size, so the gas pedal is where the scene puts it:
+    // bottom right, 150 px in and 190 px up.
+    eng::log::LogCapture quiet;
+    recordAndReplay(eng::Json::parse(R"({"scene": "TestTrack", "steps": [
+        {"frame": 2, "touch": 0, "phase": "began", "position": [1770, 190]},
+        {"frame": 60, "tilt": [0.4, 0, -0.9]},
+        {"frame": 90, "touch": 0, "phase": "moved", "position": [1772, 195]},
+        {"frame": 120, "tilt": [-0.3, 0, -0.95]},
+        {"frame": 150, "touch": 0, "phase": "ended"},
+        {"frame": 150, "probe": "Player/CarSystem.Accelerate"},
+        {"frame": 149, "probe": "Player/CarSystem.Accelerate"},
+        {"frame": 149, "probe": "Player/CarSystem.kph"}]})"),
+                    {"--touch", "--width", "1920", "--height", "1080"}, 200);
+    const auto a = probes("first.jsonl");
+    EXPECT_EQ(value(a, "Player/CarSystem.Accelerate", 149), true) << "the finger holds the gas pedal";
+    EXPECT_EQ(value(a, "Player/CarSystem.Accelerate", 150), false);
+    EXPECT_GT(value(a, "Player/CarSystem.kph", 149).get<float>(), 10.0f);
+}
+
+}  // namespace

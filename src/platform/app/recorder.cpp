@@ -9,7 +9,8 @@
 
 namespace eng {
 
-RunRecorder::RunRecorder(std::string scene, uint64_t seed) : scene_(std::move(scene)), seed_(seed) {}
+RunRecorder::RunRecorder(std::string scene, uint64_t seed)
+    : scene_(std::move(scene)), seed_(seed) {}
 
 void RunRecorder::attach(Engine& e) {
     Input* input = Input::of(e);
@@ -19,11 +20,14 @@ void RunRecorder::attach(Engine& e) {
     });
 }
 
-void RunRecorder::endFrame(Engine& e) { frameTimes_.push_back(e.time().realFrameSeconds); }
+void RunRecorder::endFrame(Engine& e) {
+    frameTimes_.push_back(e.time().realFrameSeconds);
+}
 
 Json RunRecorder::document() const {
     Json times = Json::array();
-    for (double t : frameTimes_) times.push_back(t);
+    for (double t : frameTimes_)
+        times.push_back(t);
     return {{"scene", scene_},
             {"seed", seed_},
             {"frames", frameTimes_.size()},
@@ -54,7 +58,8 @@ bool RunRecorder::save(const std::string& path) const {
         fs::remove(tmp, ec);
         return false;
     }
-    log::info("recorded {} frames and {} input events to {}", frameTimes_.size(), steps_.size(), path);
+    log::info("recorded {} frames and {} input events to {}", frameTimes_.size(), steps_.size(),
+              path);
     return true;
 }
 

@@ -11,7 +11,7 @@
 namespace eng {
 
 class RunRecorder final : public EngineSystem {
-public:
+  public:
     RunRecorder(std::string scene, uint64_t seed);
     /// Starts listening to the engine's input system (which must be installed).
     void attach(Engine& e);
@@ -23,7 +23,7 @@ public:
     int order() const override { return 2000; }
     void endFrame(Engine& e) override;
 
-private:
+  private:
     std::string scene_;
     uint64_t seed_;
     std::vector<double> frameTimes_;

@@ -23,12 +23,15 @@ std::vector<int> stepLines(std::string_view text) {
         const char c = text[i];
         if (c == '\n') ++line;
         if (inString) {
-            if (escape) escape = false;
-            else if (c == '\\') escape = true;
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
             else if (c == '"') {
                 inString = false;
                 if (depth == 1) keyPending = true, lastKey = current;
-            } else if (depth == 1) current += c;
+            } else if (depth == 1)
+                current += c;
             continue;
         }
         switch (c) {
@@ -39,7 +42,8 @@ std::vector<int> stepLines(std::string_view text) {
             case '{':
             case '[':
                 if (depth == 0 && c == '[') rootIsArray = true;
-                if ((rootIsArray && depth == 1) || (stepsDepth >= 0 && depth == stepsDepth)) lines.push_back(line);
+                if ((rootIsArray && depth == 1) || (stepsDepth >= 0 && depth == stepsDepth))
+                    lines.push_back(line);
                 ++depth;
                 if (depth == 2 && c == '[' && lastKey == "steps") stepsDepth = 2;
                 if (rootIsArray && depth == 1) stepsDepth = -1;
@@ -54,15 +58,16 @@ std::vector<int> stepLines(std::string_view text) {
             case ',':
                 if (depth == 1) keyPending = false;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     (void)keyPending;
     return lines;
 }
 
-const char* const kKinds[] = {"axis", "button", "key", "touch", "tilt", "mouse", "event",
-                              "call", "set", "load", "probe", "quit"};
+const char* const kKinds[] = {"axis",  "button", "key", "touch", "tilt",  "mouse",
+                              "event", "call",   "set", "load",  "probe", "quit"};
 
 bool readFrameNumber(const Json& v, uint64_t& out) {
     if (!v.is_number_integer() || v.get<int64_t>() < 0) return false;
@@ -105,7 +110,8 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
             script.seed = s;
         }
         if (doc.contains("dt")) {
-            if (!doc["dt"].is_number() || doc["dt"].get<double>() <= 0) return bad("dt", "a positive number");
+            if (!doc["dt"].is_number() || doc["dt"].get<double>() <= 0)
+                return bad("dt", "a positive number");
             script.dt = doc["dt"].get<double>();
         }
         if (doc.contains("frames")) {
@@ -116,12 +122,14 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         if (doc.contains("frameTimes")) {
             if (!doc["frameTimes"].is_array()) return bad("frameTimes", "a list of seconds");
             for (auto& t : doc["frameTimes"]) {
-                if (!t.is_number() || t.get<double>() < 0) return bad("frameTimes", "a list of seconds");
+                if (!t.is_number() || t.get<double>() < 0)
+                    return bad("frameTimes", "a list of seconds");
                 script.frameTimes.push_back(t.get<double>());
             }
         }
     } else {
-        return Result<Script>::failure(fileName + ": a script is a list of steps or an object with \"steps\"");
+        return Result<Script>::failure(fileName +
+                                       ": a script is a list of steps or an object with \"steps\"");
     }
 
     const std::vector<int> lines = stepLines(text);
@@ -130,7 +138,8 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         ScriptStep step;
         step.index = int(i);
         step.line = i < lines.size() ? lines[i] : 0;
-        const std::string where = fileName + ":" + std::to_string(step.line) + ": step " + std::to_string(i);
+        const std::string where =
+            fileName + ":" + std::to_string(step.line) + ": step " + std::to_string(i);
         if (!s.is_object()) {
             log::error("{}: a step must be an object", where);
             continue;
@@ -138,7 +147,8 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         for (const char* k : kKinds)
             if (s.contains(k)) {
                 if (!step.kind.empty()) {
-                    log::error("{}: a step does one thing, found both \"{}\" and \"{}\"", where, step.kind, k);
+                    log::error("{}: a step does one thing, found both \"{}\" and \"{}\"", where,
+                               step.kind, k);
                     step.kind = "!";
                     break;
                 }
@@ -146,9 +156,11 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
             }
         if (step.kind == "!") continue;
         if (step.kind.empty()) {
-            log::error("{}: unknown step (no axis, button, key, touch, tilt, mouse, event, call, set, load, "
-                       "probe or quit)",
-                       where);
+            log::error(
+                "{}: unknown step (no axis, button, key, touch, tilt, mouse, event, call, set, "
+                "load, "
+                "probe or quit)",
+                where);
             continue;
         }
         bool timed = true;
@@ -169,7 +181,8 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
             if (!readFrameNumber(s["every"], step.every) || step.every == 0 ||
                 !readFrameNumber(s.value("from", Json(0)), step.from) || !s.contains("to") ||
                 !readFrameNumber(s["to"], step.to) || step.to < step.from) {
-                log::error("{}: a repeating probe needs \"every\" > 0, \"from\" and \"to\" ≥ from", where);
+                log::error("{}: a repeating probe needs \"every\" > 0, \"from\" and \"to\" ≥ from",
+                           where);
                 continue;
             }
         } else {

@@ -33,8 +33,8 @@
 namespace eng {
 
 struct ScriptStep {
-    int line = 0;    ///< line of the step in its file (1-based), for messages
-    int index = 0;   ///< position in the list
+    int line = 0;   ///< line of the step in its file (1-based), for messages
+    int index = 0;  ///< position in the list
     std::optional<uint64_t> frame;
     std::optional<double> time;
     // A repeating probe: every `every` frames from `from` to `to` (inclusive).

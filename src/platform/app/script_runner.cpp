@@ -15,7 +15,8 @@ namespace eng {
 namespace {
 
 std::string stepName(const Script& sc, const ScriptStep& s) {
-    return sc.file + ":" + std::to_string(s.line) + ": step " + std::to_string(s.index) + " (" + s.kind + ")";
+    return sc.file + ":" + std::to_string(s.line) + ": step " + std::to_string(s.index) + " (" +
+           s.kind + ")";
 }
 
 // Finds an object by path among all roots, inactive ones included (a script may reach
@@ -44,7 +45,8 @@ bool resolveMember(Engine& e, const std::string& path, MemberPath& out, std::str
         if (dot == std::string::npos) return error = "expected @Type.member", false;
         out.type = path.substr(1, dot - 1);
         out.member = path.substr(dot + 1);
-        if (!TypeRegistry::instance().find(out.type)) return error = "unknown component type " + out.type, false;
+        if (!TypeRegistry::instance().find(out.type))
+            return error = "unknown component type " + out.type, false;
         for (GameObject* root : e.rootObjects()) {
             std::vector<GameObject*> stack{root};
             while (!stack.empty() && !out.component) {
@@ -60,7 +62,8 @@ bool resolveMember(Engine& e, const std::string& path, MemberPath& out, std::str
                         break;
                     }
                 }
-                for (Transform* ch : g->transform().children()) stack.push_back(&ch->gameObject());
+                for (Transform* ch : g->transform().children())
+                    stack.push_back(&ch->gameObject());
             }
             if (out.component) return true;
         }
@@ -68,7 +71,8 @@ bool resolveMember(Engine& e, const std::string& path, MemberPath& out, std::str
     }
     const size_t slash = path.rfind('/');
     const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
-    if (dot == std::string::npos) return error = "expected Object/Path/Type.member or Object.member", false;
+    if (dot == std::string::npos)
+        return error = "expected Object/Path/Type.member or Object.member", false;
     const std::string head = path.substr(0, dot);
     out.member = path.substr(dot + 1);
     // "A/B/Type.member" when the last segment is a registered type, else "A/B.member".
@@ -86,7 +90,9 @@ bool resolveMember(Engine& e, const std::string& path, MemberPath& out, std::str
     return true;
 }
 
-Json vec(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json vec(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
 
 std::unordered_map<std::string, StoreProbe>& storeProbes() {
     static std::unordered_map<std::string, StoreProbe> m;
@@ -95,14 +101,17 @@ std::unordered_map<std::string, StoreProbe>& storeProbes() {
 
 }  // namespace
 
-void registerStoreProbe(const std::string& prefix, StoreProbe probe) { storeProbes()[prefix] = std::move(probe); }
+void registerStoreProbe(const std::string& prefix, StoreProbe probe) {
+    storeProbes()[prefix] = std::move(probe);
+}
 
 StoreProbe storeProbe(const std::string& prefix) {
     auto it = storeProbes().find(prefix);
     return it == storeProbes().end() ? StoreProbe() : it->second;
 }
 
-ScriptRunner::ScriptRunner(Script script, const std::string& probeOut) : script_(std::move(script)) {
+ScriptRunner::ScriptRunner(Script script, const std::string& probeOut)
+    : script_(std::move(script)) {
     done_.assign(script_.steps.size(), false);
     if (probeOut.empty()) {
         out_ = stdout;
@@ -138,18 +147,22 @@ void ScriptRunner::beginFrame(Engine& e) {
     for (size_t i = 0; i < script_.steps.size(); ++i) {
         const ScriptStep& s = script_.steps[i];
         if (s.every) {
-            if (frame_ >= s.from && frame_ <= s.to && (frame_ - s.from) % s.every == 0) dueProbes_.push_back(i);
+            if (frame_ >= s.from && frame_ <= s.to && (frame_ - s.from) % s.every == 0)
+                dueProbes_.push_back(i);
             continue;
         }
         if (done_[i] || !due(s, frame_, frameStart_)) continue;
         done_[i] = true;
-        if (s.kind == "probe") dueProbes_.push_back(i);
-        else apply(e, s);
+        if (s.kind == "probe")
+            dueProbes_.push_back(i);
+        else
+            apply(e, s);
     }
 }
 
 void ScriptRunner::endFrame(Engine& e) {
-    for (size_t i : dueProbes_) writeProbe(e, script_.steps[i], frame_);
+    for (size_t i : dueProbes_)
+        writeProbe(e, script_.steps[i], frame_);
     dueProbes_.clear();
     if (out_) std::fflush(out_);
 }
@@ -170,8 +183,8 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
         return true;
     };
     auto vec2 = [&](const char* key, Vec2& out) {
-        if (!b.contains(key) || !b[key].is_array() || b[key].size() != 2 || !b[key][0].is_number() ||
-            !b[key][1].is_number()) {
+        if (!b.contains(key) || !b[key].is_array() || b[key].size() != 2 ||
+            !b[key][0].is_number() || !b[key][1].is_number()) {
             fail(s, std::string("needs \"") + key + "\": [x, y] in pixels");
             return false;
         }
@@ -204,7 +217,8 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
         input->push(InputEvent::key(*k, d));
     } else if (s.kind == "touch") {
         if (!needInput()) return;
-        if (!b["touch"].is_number_integer() || b["touch"].get<int>() < 0) return fail(s, "needs \"touch\": finger id");
+        if (!b["touch"].is_number_integer() || b["touch"].get<int>() < 0)
+            return fail(s, "needs \"touch\": finger id");
         const int finger = b["touch"].get<int>();
         const std::string phase = b.value("phase", std::string());
         Vec2 p{0, 0};
@@ -213,8 +227,9 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
             input->push(InputEvent::touch(InputEvent::Type::TouchEnd, finger, p));
         } else if (phase == "began" || phase == "moved") {
             if (!vec2("position", p)) return;
-            input->push(InputEvent::touch(phase == "began" ? InputEvent::Type::TouchBegin : InputEvent::Type::TouchMove,
-                                          finger, p));
+            input->push(InputEvent::touch(
+                phase == "began" ? InputEvent::Type::TouchBegin : InputEvent::Type::TouchMove,
+                finger, p));
         } else {
             return fail(s, "\"phase\" must be began, moved or ended");
         }
@@ -234,7 +249,8 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
     } else if (s.kind == "tilt") {
         if (!needInput()) return;
         const Json& t = b["tilt"];
-        if (!t.is_array() || t.size() != 3 || !t[0].is_number() || !t[1].is_number() || !t[2].is_number())
+        if (!t.is_array() || t.size() != 3 || !t[0].is_number() || !t[1].is_number() ||
+            !t[2].is_number())
             return fail(s, "needs \"tilt\": [x, y, z] in g");
         input->push(InputEvent::tilt({t[0].get<float>(), t[1].get<float>(), t[2].get<float>()}));
     } else if (s.kind == "event") {
@@ -244,7 +260,8 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
         if (!ev) return fail(s, "bad input event: " + err);
         input->push(*ev);
     } else if (s.kind == "call") {
-        if (!b["call"].is_string()) return fail(s, "needs \"call\": \"Object/Path/Type.Operation\"");
+        if (!b["call"].is_string())
+            return fail(s, "needs \"call\": \"Object/Path/Type.Operation\"");
         MemberPath m;
         std::string err;
         if (!resolveMember(e, b["call"].get<std::string>(), m, err)) return fail(s, err);
@@ -267,14 +284,17 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
         if (!mi) return fail(s, m.type + " has no operation " + m.member);
         if (mi->arg != CallArg::Kind::None && arg.kind == CallArg::Kind::None)
             return fail(s, m.type + "." + m.member + " needs an argument");
-        if (!invokeMethod(*m.object, m.type, m.member, arg)) return fail(s, "the call could not be made");
+        if (!invokeMethod(*m.object, m.type, m.member, arg))
+            return fail(s, "the call could not be made");
     } else if (s.kind == "set") {
-        if (!b["set"].is_string() || !b.contains("value")) return fail(s, "needs \"set\": path and \"value\"");
+        if (!b["set"].is_string() || !b.contains("value"))
+            return fail(s, "needs \"set\": path and \"value\"");
         MemberPath m;
         std::string err;
         if (!resolveMember(e, b["set"].get<std::string>(), m, err)) return fail(s, err);
         if (m.type.empty()) return fail(s, "a set names a component field: Object/Type.field");
-        if (!setFieldByPath(*m.object, m.type + "." + m.member, b["value"], stepName(script_, s))) ++errors_;
+        if (!setFieldByPath(*m.object, m.type + "." + m.member, b["value"], stepName(script_, s)))
+            ++errors_;
     } else if (s.kind == "load") {
         if (!b["load"].is_string() && !b["load"].is_number_integer())
             return fail(s, "needs \"load\": scene name or build index");
@@ -287,7 +307,8 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
             async ? sm->loadSceneAsync(name) : sm->loadScene(name);
         } else {
             const int index = b["load"].get<int>();
-            if (index < 0 || index >= int(sm->buildList().size())) return fail(s, "no scene at that build index");
+            if (index < 0 || index >= int(sm->buildList().size()))
+                return fail(s, "no scene at that build index");
             async ? sm->loadSceneAsync(index) : sm->loadScene(index);
         }
     } else if (s.kind == "quit") {
@@ -301,7 +322,8 @@ void ScriptRunner::writeProbe(Engine& e, const ScriptStep& s, uint64_t frame) {
     std::string err;
     auto value = probe(e, path, err);
     if (!value) return fail(s, err);
-    Json line = {{"frame", frame}, {"time", e.time().unscaledTime}, {"path", path}, {"value", *value}};
+    Json line = {
+        {"frame", frame}, {"time", e.time().unscaledTime}, {"path", path}, {"value", *value}};
     probes_.push_back(line);
     if (out_) {
         const std::string text = line.dump() + "\n";
@@ -330,7 +352,9 @@ std::optional<Json> ScriptRunner::probe(Engine& e, const std::string& path, std:
     if (!resolveMember(e, path, m, error)) return std::nullopt;
     if (!m.type.empty()) {
         auto v = getFieldByPath(*m.object, m.type + "." + m.member);
-        if (!v) return error = "no field " + m.type + "." + m.member + " on " + m.object->path(), std::nullopt;
+        if (!v)
+            return error = "no field " + m.type + "." + m.member + " on " + m.object->path(),
+                   std::nullopt;
         return v;
     }
     Transform& tr = m.object->transform();
@@ -340,7 +364,8 @@ std::optional<Json> ScriptRunner::probe(Engine& e, const std::string& path, std:
     if (m.member == "localRotation") return vec(tr.localEulerAngles());
     if (m.member == "active") return Json(m.object->activeInHierarchy());
     if (m.member == "forward") return vec(tr.forward());
-    error = "unknown member \"" + m.member + "\" of an object (position, rotation, localPosition, active, forward)";
+    error = "unknown member \"" + m.member +
+            "\" of an object (position, rotation, localPosition, active, forward)";
     return std::nullopt;
 }
 
@@ -349,16 +374,19 @@ uint64_t stateHash(Engine& e) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
     };
     std::vector<GameObject*> stack;
-    for (GameObject* r : e.rootObjects()) stack.push_back(r);
+    for (GameObject* r : e.rootObjects())
+        stack.push_back(r);
     std::vector<GameObject*> order;
     while (!stack.empty()) {
         GameObject* g = stack.front();
         stack.erase(stack.begin());
         order.push_back(g);
-        for (Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
+        for (Transform* c : g->transform().children())
+            stack.push_back(&c->gameObject());
     }
     for (GameObject* g : order) {
         mix(g->name().data(), g->name().size());
@@ -372,7 +400,8 @@ uint64_t stateHash(Engine& e) {
             const TypeInfo* t = TypeRegistry::instance().of(*c);
             if (!t) continue;
             std::string fields;
-            for (const FieldInfo* f : t->allFields()) fields += f->write(*c).dump();
+            for (const FieldInfo* f : t->allFields())
+                fields += f->write(*c).dump();
             mix(t->name.data(), t->name.size());
             mix(fields.data(), fields.size());
         }

@@ -15,7 +15,7 @@
 namespace eng {
 
 class ScriptRunner final : public EngineSystem {
-public:
+  public:
     /// `probeOut` empty writes probes to stdout.
     ScriptRunner(Script script, const std::string& probeOut);
     ~ScriptRunner() override;
@@ -38,7 +38,7 @@ public:
     /// Reads a probe path now (also for tests and tools); nullopt with an error message.
     static std::optional<Json> probe(Engine& e, const std::string& path, std::string& error);
 
-private:
+  private:
     bool due(const ScriptStep& s, uint64_t frame, double startTime) const;
     void apply(Engine& e, const ScriptStep& s);
     void fail(const ScriptStep& s, const std::string& message);

@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/data/reflect.h"
 #include "platform/data/resources.h"
+#include "platform/render/json_asset.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -26,19 +27,6 @@ std::map<std::string, std::weak_ptr<AnimationClip>>& cache() {
     static std::map<std::string, std::weak_ptr<AnimationClip>> c;
     return c;
 }
-
-class FileContext final : public ReadContext {
-  public:
-    FileContext(ReadContext& outer, std::string file) : outer_(outer), file_(std::move(file)) {}
-    GameObject* resolvePath(std::string_view) override { return nullptr; }
-    void error(const std::string& m) override { outer_.error(file_ + ": " + m); }
-    void warning(const std::string& m) override { outer_.warning(file_ + ": " + m); }
-    std::string where() const override { return outer_.where(); }
-
-  private:
-    ReadContext& outer_;
-    std::string file_;
-};
 
 // The renderer's own bindings: transforms, and the colour of mesh and sprite renderers.
 // A colour track gives a mesh renderer a material of its own, so one animated card does
@@ -210,20 +198,7 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const Json& v, ReadContex
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& path, ReadContext& ctx) {
-    if (auto hit = cache()[path].lock()) return hit;
-    std::string file = path;
-    if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
-    auto doc = Resources::json(file);
-    if (!doc.ok()) {
-        ctx.error("animation clip \"" + path + "\": " + doc.error());
-        return nullptr;
-    }
-    FileContext fileCtx(ctx, file);
-    auto clip = fromJson(*doc.value(), fileCtx);
-    if (!clip) return nullptr;
-    clip->name = path;
-    cache()[path] = clip;
-    return clip;
+    return loadJsonAsset(cache(), path, ctx, "animation clip");
 }
 
 }  // namespace eng

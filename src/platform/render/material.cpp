@@ -2,23 +2,10 @@
 
 #include "platform/data/reflect.h"
 #include "platform/data/resources.h"
+#include "platform/render/json_asset.h"
 
 namespace eng {
 namespace {
-
-// Reports the problems of a material file under its own name, through the field's context.
-class FileContext final : public ReadContext {
-  public:
-    FileContext(ReadContext& outer, std::string file) : outer_(outer), file_(std::move(file)) {}
-    GameObject* resolvePath(std::string_view) override { return nullptr; }
-    void error(const std::string& m) override { outer_.error(file_ + ": " + m); }
-    void warning(const std::string& m) override { outer_.warning(file_ + ": " + m); }
-    std::string where() const override { return outer_.where(); }
-
-  private:
-    ReadContext& outer_;
-    std::string file_;
-};
 
 const std::pair<const char*, ShaderKind> kShaders[] = {
     {"lit", ShaderKind::Lit},
@@ -122,20 +109,7 @@ std::shared_ptr<Material> Material::fromJson(const Json& v, ReadContext& ctx) {
 }
 
 std::shared_ptr<Material> Material::load(const std::string& path, ReadContext& ctx) {
-    if (auto hit = cache()[path].lock()) return hit;
-    std::string file = path;
-    if (file.size() < 5 || file.compare(file.size() - 5, 5, ".json") != 0) file += ".json";
-    auto doc = Resources::json(file);
-    if (!doc.ok()) {
-        ctx.error("material \"" + path + "\": " + doc.error());
-        return nullptr;
-    }
-    FileContext fileCtx(ctx, file);
-    auto m = fromJson(*doc.value(), fileCtx);
-    if (!m) return nullptr;
-    m->name = path;
-    cache()[path] = m;
-    return m;
+    return loadJsonAsset(cache(), path, ctx, "material");
 }
 
 Json Material::toJson() const {

@@ -17,7 +17,7 @@ namespace demo {
 // Integrates the throttle into a speed and a position, counts fingers, and offers one
 // operation per argument kind.
 class Drone : public eng::Component {
-public:
+  public:
     float speed = 0;
     int hits = 0;
     float scale = 1;
@@ -47,14 +47,54 @@ REFLECT_METHODS(Drone, Hit, Add, Scale, Name, Flag, Pick)
 
 namespace {
 
-class Scripts : public ::testing::Test {
-protected:
+// Runs the flipdrive program in-process in a temporary folder and reads its probe files.
+class ScriptRun : public ::testing::Test {
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/flipdrive-script-XXXXXX";
         dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& name) { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+        return path(name);
+    }
+    int run(std::vector<std::string> args) {
+        std::vector<std::string> all{"flipdrive", "--headless", "--data-dir", path("data")};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<const char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.c_str());
+        return app::run(int(argv.size()), argv.data());
+    }
+    std::vector<eng::Json> probes(const std::string& file) {
+        std::vector<eng::Json> out;
+        std::ifstream in(dir_ / file);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(eng::Json::parse(line));
+        return out;
+    }
+    eng::Json valueOf(const std::vector<eng::Json>& ps, const std::string& probe, uint64_t frame) {
+        for (auto& p : ps)
+            if (p["path"] == probe && p["frame"] == frame) return p["value"];
+        ADD_FAILURE() << "no probe " << probe << " at frame " << frame;
+        return {};
+    }
+    std::filesystem::path dir_;
+};
+
+class Scripts : public ScriptRun {
+  protected:
+    void SetUp() override {
+        ScriptRun::SetUp();
         std::filesystem::create_directories(dir_ / "assets" / "scenes");
         // The real bindings, with a scene of our own.
-        std::filesystem::copy_file(eng::Resources::root() / "input.json", dir_ / "assets" / "input.json");
+        std::filesystem::copy_file(eng::Resources::root() / "input.json",
+                                   dir_ / "assets" / "input.json");
         std::ofstream(dir_ / "assets" / "scenes" / "Field.json") << R"({"objects": [
             {"name": "Player", "components": [{"type": "Drone"}]},
             {"name": "Marker", "position": [1, 2, 3]}]})";
@@ -64,34 +104,9 @@ protected:
     }
     void TearDown() override {
         eng::Resources::setRoot(saved_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        ScriptRun::TearDown();
     }
-    std::string write(const std::string& name, const std::string& text) {
-        const auto p = dir_ / name;
-        std::ofstream(p) << text;
-        return p.string();
-    }
-    int run(std::vector<std::string> args) {
-        std::vector<std::string> all{"flipdrive", "--headless", "--data-dir", (dir_ / "data").string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<const char*> argv;
-        for (auto& a : all) argv.push_back(a.c_str());
-        return app::run(int(argv.size()), argv.data());
-    }
-    std::vector<eng::Json> probes(const std::string& file) {
-        std::vector<eng::Json> out;
-        std::ifstream in(dir_ / file);
-        for (std::string line; std::getline(in, line);) out.push_back(eng::Json::parse(line));
-        return out;
-    }
-    eng::Json valueOf(const std::vector<eng::Json>& ps, const std::string& path, uint64_t frame) {
-        for (auto& p : ps)
-            if (p["path"] == path && p["frame"] == frame) return p["value"];
-        ADD_FAILURE() << "no probe " << path << " at frame " << frame;
-        return {};
-    }
-    std::filesystem::path dir_, saved_;
+    std::filesystem::path saved_;
 };
 
 TEST_F(Scripts, InputStepsDriveTheRunAndProbesReadIt) {
@@ -111,7 +126,8 @@ TEST_F(Scripts, InputStepsDriveTheRunAndProbesReadIt) {
     // One second (frames 0 to 59) of a raw axis value of 1, which is not eased: speed 10.
     const float v = valueOf(ps, "Player/Drone.speed", 59).get<float>();
     EXPECT_NEAR(v, 10.0f, 1e-3f);
-    EXPECT_LT(valueOf(ps, "@Drone.speed", 80).get<float>(), v * 0.5f) << "the handbrake bled the speed";
+    EXPECT_LT(valueOf(ps, "@Drone.speed", 80).get<float>(), v * 0.5f)
+        << "the handbrake bled the speed";
     EXPECT_GT(valueOf(ps, "Player.position", 80)[2].get<float>(), 3.0f);
     EXPECT_EQ(valueOf(ps, "Marker.position", 80), eng::Json::array({1, 2, 3}));
     EXPECT_FLOAT_EQ(valueOf(ps, "time.fixedDeltaTime", 80).get<float>(), 0.02f);
@@ -155,7 +171,8 @@ TEST_F(Scripts, TouchStepsReachTheInputSystem) {
         {"frame": 3, "touch": 1, "phase": "ended"},
         {"frame": 5, "probe": "Player/Drone.fingers"}]})");
     eng::log::LogCapture quiet;
-    ASSERT_EQ(run({"--script", script, "--touch", "--probe-out", (dir_ / "out.jsonl").string()}), 0);
+    ASSERT_EQ(run({"--script", script, "--touch", "--probe-out", (dir_ / "out.jsonl").string()}),
+              0);
     const auto ps = probes("out.jsonl");
     EXPECT_EQ(valueOf(ps, "Player/Drone.fingers", 2), 2);
     EXPECT_EQ(valueOf(ps, "Player/Drone.fingers", 5), 0);
@@ -163,7 +180,8 @@ TEST_F(Scripts, TouchStepsReachTheInputSystem) {
 
 TEST_F(Scripts, ARecordedRunReplaysToTheSameState) {
     // A drive made of uneven frames and mixed inputs, recorded...
-    const auto drive = write("drive.json", R"({"scene": "Field", "frameTimes": [0.016, 0.017, 0.0161, 0.02, 0.033],
+    const auto drive =
+        write("drive.json", R"({"scene": "Field", "frameTimes": [0.016, 0.017, 0.0161, 0.02, 0.033],
       "steps": [
         {"frame": 0, "key": "w", "down": true},
         {"frame": 30, "key": "d", "down": true},
@@ -174,7 +192,9 @@ TEST_F(Scripts, ARecordedRunReplaysToTheSameState) {
         {"frame": 90, "probe": "Player.position"}]})");
     eng::log::LogCapture quiet;
     const auto rec = (dir_ / "rec.json").string();
-    ASSERT_EQ(run({"--script", drive, "--record", rec, "--probe-out", (dir_ / "first.jsonl").string()}), 0);
+    ASSERT_EQ(
+        run({"--script", drive, "--record", rec, "--probe-out", (dir_ / "first.jsonl").string()}),
+        0);
     // ...and replayed from the recording alone, with a probe added at the same frame.
     auto recorded = eng::Json::parse(std::ifstream(rec));
     EXPECT_EQ(recorded["scene"], "Field");
@@ -182,27 +202,33 @@ TEST_F(Scripts, ARecordedRunReplaysToTheSameState) {
     recorded["steps"].push_back({{"frame", 90}, {"probe", "state.hash"}});
     recorded["steps"].push_back({{"frame", 90}, {"probe", "Player.position"}});
     std::ofstream(dir_ / "replay.json") << recorded.dump();
-    ASSERT_EQ(run({"--script", (dir_ / "replay.json").string(), "--probe-out", (dir_ / "second.jsonl").string()}), 0);
+    ASSERT_EQ(run({"--script", (dir_ / "replay.json").string(), "--probe-out",
+                   (dir_ / "second.jsonl").string()}),
+              0);
     const auto a = probes("first.jsonl"), b = probes("second.jsonl");
     EXPECT_EQ(valueOf(a, "state.hash", 90), valueOf(b, "state.hash", 90));
     EXPECT_EQ(valueOf(a, "Player.position", 90), valueOf(b, "Player.position", 90));
-    EXPECT_GT(valueOf(a, "Player.position", 90)[2].get<float>(), 1.0f) << "the drive went somewhere";
+    EXPECT_GT(valueOf(a, "Player.position", 90)[2].get<float>(), 1.0f)
+        << "the drive went somewhere";
 }
 
 TEST_F(Scripts, BadStepsAreErrorLinesNamingTheStepAndLineAndTheRunGoesOn) {
-    const auto script = write("bad.json", "{\"scene\": \"Field\", \"steps\": [\n"
-                                          "  {\"frame\": 1, \"wiggle\": true},\n"
-                                          "  {\"frame\": 1, \"axis\": \"Vertical\", \"value\": \"full\"},\n"
-                                          "  {\"frame\": 2, \"probe\": \"Nobody/Drone.speed\"},\n"
-                                          "  {\"frame\": 2, \"set\": \"Player/Drone.speed\", \"value\": \"fast\"},\n"
-                                          "  {\"frame\": 2, \"call\": \"Player/Drone.Explode\"},\n"
-                                          "  {\"axis\": \"Vertical\", \"value\": 1},\n"
-                                          "  {\"frame\": 3, \"probe\": \"Player/Drone.hits\"}\n"
-                                          "]}");
+    const auto script =
+        write("bad.json",
+              "{\"scene\": \"Field\", \"steps\": [\n"
+              "  {\"frame\": 1, \"wiggle\": true},\n"
+              "  {\"frame\": 1, \"axis\": \"Vertical\", \"value\": \"full\"},\n"
+              "  {\"frame\": 2, \"probe\": \"Nobody/Drone.speed\"},\n"
+              "  {\"frame\": 2, \"set\": \"Player/Drone.speed\", \"value\": \"fast\"},\n"
+              "  {\"frame\": 2, \"call\": \"Player/Drone.Explode\"},\n"
+              "  {\"axis\": \"Vertical\", \"value\": 1},\n"
+              "  {\"frame\": 3, \"probe\": \"Player/Drone.hits\"}\n"
+              "]}");
     eng::log::LogCapture capture;
     ASSERT_EQ(run({"--script", script, "--probe-out", (dir_ / "out.jsonl").string()}), 0);
     EXPECT_TRUE(capture.contains("bad.json:2: step 0: unknown step"));
-    EXPECT_TRUE(capture.contains("bad.json:3: step 1 (axis): needs \"axis\": name and \"value\": number"));
+    EXPECT_TRUE(
+        capture.contains("bad.json:3: step 1 (axis): needs \"axis\": name and \"value\": number"));
     EXPECT_TRUE(capture.contains("bad.json:4: step 2 (probe): no object Nobody"));
     EXPECT_TRUE(capture.contains("bad.json:5: step 3 (set)"));
     EXPECT_TRUE(capture.contains("bad.json:6: step 4 (call): Drone has no operation Explode"));
@@ -218,49 +244,18 @@ TEST_F(Scripts, AnUnreadableScriptEndsTheRunBeforeItStarts) {
     EXPECT_NE(run({"--script", write("junk.json", std::string("\x00\xff\xfe", 3))}), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // The same tool on the shipped TestTrack with the real car, physics and touch controls.
-class TrackScripts : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/flipdrive-track-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string path(const std::string& name) { return (dir_ / name).string(); }
-    int run(std::vector<std::string> args) {
-        std::vector<std::string> all{"flipdrive", "--headless", "--data-dir", path("data")};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<const char*> argv;
-        for (auto& a : all) argv.push_back(a.c_str());
-        return app::run(int(argv.size()), argv.data());
-    }
-    std::vector<eng::Json> probes(const std::string& file) {
-        std::vector<eng::Json> out;
-        std::ifstream in(dir_ / file);
-        for (std::string line; std::getline(in, line);) out.push_back(eng::Json::parse(line));
-        return out;
-    }
-    eng::Json value(const std::vector<eng::Json>& ps, const std::string& probe, uint64_t frame) {
-        for (auto& p : ps)
-            if (p["path"] == probe && p["frame"] == frame) return p["value"];
-        ADD_FAILURE() << "no probe " << probe << " at frame " << frame;
-        return {};
-    }
+class TrackScripts : public ScriptRun {
+  protected:
     // Records `drive`, replays the recording alone, and checks both runs end alike.
-    void recordAndReplay(eng::Json drive, const std::vector<std::string>& options, uint64_t lastFrame) {
+    void recordAndReplay(eng::Json drive, const std::vector<std::string>& options,
+                         uint64_t lastFrame) {
         for (const char* p : {"state.hash", "Player.position", "Player/CarSystem.kph"})
             drive["steps"].push_back({{"frame", lastFrame}, {"probe", p}});
         std::ofstream(path("drive.json")) << drive.dump();
         std::vector<std::string> first = options;
-        for (auto& a : {std::string("--script"), path("drive.json"), std::string("--record"), path("rec.json"),
-                        std::string("--probe-out"), path("first.jsonl")})
+        for (auto& a : {std::string("--script"), path("drive.json"), std::string("--record"),
+                        path("rec.json"), std::string("--probe-out"), path("first.jsonl")})
             first.push_back(a);
         ASSERT_EQ(run(first), 0);
         auto rec = eng::Json::parse(std::ifstream(path("rec.json")));
@@ -270,14 +265,14 @@ protected:
             rec["steps"].push_back({{"frame", lastFrame}, {"probe", p}});
         std::ofstream(path("replay.json")) << rec.dump();
         std::vector<std::string> second = options;
-        for (auto& a : {std::string("--script"), path("replay.json"), std::string("--probe-out"), path("second.jsonl")})
+        for (auto& a : {std::string("--script"), path("replay.json"), std::string("--probe-out"),
+                        path("second.jsonl")})
             second.push_back(a);
         ASSERT_EQ(run(second), 0);
         const auto a = probes("first.jsonl"), b = probes("second.jsonl");
         for (const char* p : {"state.hash", "Player.position", "Player/CarSystem.kph"})
-            EXPECT_EQ(value(a, p, lastFrame), value(b, p, lastFrame)) << p;
+            EXPECT_EQ(valueOf(a, p, lastFrame), valueOf(b, p, lastFrame)) << p;
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(TrackScripts, FullThrottleClimbsTheGearsAndTheStoresAreProbed) {
@@ -291,23 +286,26 @@ TEST_F(TrackScripts, FullThrottleClimbsTheGearsAndTheStoresAreProbed) {
     eng::log::LogCapture quiet;
     ASSERT_EQ(run({"--script", path("gears.json"), "--probe-out", path("gears.jsonl")}), 0);
     const auto ps = probes("gears.jsonl");
-    EXPECT_EQ(value(ps, "Player/CarSystem.CurrentGear", 0), 0) << "neutral before the car has moved";
-    EXPECT_EQ(value(ps, "Player/CarSystem.CurrentGear", 60), 1);
+    EXPECT_EQ(valueOf(ps, "Player/CarSystem.CurrentGear", 0), 0)
+        << "neutral before the car has moved";
+    EXPECT_EQ(valueOf(ps, "Player/CarSystem.CurrentGear", 60), 1);
     int last = 0;
     for (uint64_t f = 60; f <= 480; f += 60) {
-        const int g = value(ps, "Player/CarSystem.CurrentGear", f).get<int>();
+        const int g = valueOf(ps, "Player/CarSystem.CurrentGear", f).get<int>();
         EXPECT_GE(g, last) << "gears only climb under full throttle";
         last = g;
     }
     EXPECT_GE(last, 2);
-    EXPECT_GT(value(ps, "Player/CarSystem.kph", 480).get<float>(), 40.0f);
-    EXPECT_TRUE(value(ps, "save:Difficulty", 480).is_null()) << "a fresh install has no save file";
-    EXPECT_TRUE(value(ps, "pref:NoSuchKey", 480).is_null());
+    EXPECT_GT(valueOf(ps, "Player/CarSystem.kph", 480).get<float>(), 40.0f);
+    EXPECT_TRUE(valueOf(ps, "save:Difficulty", 480).is_null())
+        << "a fresh install has no save file";
+    EXPECT_TRUE(valueOf(ps, "pref:NoSuchKey", 480).is_null());
 }
 
 TEST_F(TrackScripts, AKeyboardDriveReplaysExactly) {
     eng::log::LogCapture quiet;
-    recordAndReplay(eng::Json::parse(R"({"scene": "TestTrack", "frameTimes": [0.0166, 0.017, 0.0159, 0.021],
+    recordAndReplay(
+        eng::Json::parse(R"({"scene": "TestTrack", "frameTimes": [0.0166, 0.017, 0.0159, 0.021],
         "steps": [
         {"frame": 0, "key": "w", "down": true},
         {"frame": 90, "key": "d", "down": true},
@@ -317,7 +315,7 @@ TEST_F(TrackScripts, AKeyboardDriveReplaysExactly) {
         {"frame": 150, "key": "w", "down": false},
         {"frame": 150, "key": "s", "down": true},
         {"frame": 200, "key": "s", "down": false}]})"),
-                    {}, 220);
+        {}, 220);
 }
 
 TEST_F(TrackScripts, ATouchDriveReplaysExactly) {
@@ -335,9 +333,10 @@ TEST_F(TrackScripts, ATouchDriveReplaysExactly) {
         {"frame": 149, "probe": "Player/CarSystem.kph"}]})"),
                     {"--touch", "--width", "1920", "--height", "1080"}, 200);
     const auto a = probes("first.jsonl");
-    EXPECT_EQ(value(a, "Player/CarSystem.Accelerate", 149), true) << "the finger holds the gas pedal";
-    EXPECT_EQ(value(a, "Player/CarSystem.Accelerate", 150), false);
-    EXPECT_GT(value(a, "Player/CarSystem.kph", 149).get<float>(), 10.0f);
+    EXPECT_EQ(valueOf(a, "Player/CarSystem.Accelerate", 149), true)
+        << "the finger holds the gas pedal";
+    EXPECT_EQ(valueOf(a, "Player/CarSystem.Accelerate", 150), false);
+    EXPECT_GT(valueOf(a, "Player/CarSystem.kph", 149).get<float>(), 10.0f);
 }
 
 }  // namespace

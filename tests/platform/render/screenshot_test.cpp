@@ -1,55 +1,10 @@
 // The game under a virtual X display with Mesa's software renderer: TestTrack is drawn and
 // written as a PNG, then we look where the camera looks.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "platform/render/texture.h"
 #include "support/engine_fixture.h"
-
-extern char** environ;
+#include "support/run_process.h"
 
 namespace {
-
-bool onPath(const char* tool) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string p = path;
-    size_t start = 0;
-    while (start <= p.size()) {
-        const size_t end = p.find(':', start);
-        const std::string dir =
-            p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs a program without a shell; returns its exit code (-1 when it could not start).
-int run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    for (auto& e : extraEnv)
-        env.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Region {
     float r = 0, g = 0, b = 0;
@@ -70,13 +25,13 @@ Region mean(const eng::Texture& t, float x0, float x1, float y0, float y1) {
 class ScreenshotTest : public test::EngineFixture {};
 
 TEST_F(ScreenshotTest, TestTrackShowsSkyRoadAndCar) {
-    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string file = (dataDir() / "testtrack.png").string();
-    const int code =
-        run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene",
-             "TestTrack", "--screenshot", file, "--frames", "5", "--width", "640", "--height",
-             "360", "--log-level", "warning", "--data-dir", dataDir().string()},
-            {"LIBGL_ALWAYS_SOFTWARE=1"});
+    const int code = test::runProcess(
+        {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene", "TestTrack",
+         "--screenshot", file, "--frames", "5", "--width", "640", "--height", "360", "--log-level",
+         "warning", "--data-dir", dataDir().string()},
+        {"LIBGL_ALWAYS_SOFTWARE=1"});
     ASSERT_EQ(code, 0) << "the windowed run failed";
     auto shot = eng::Texture::fromFile(file);
     ASSERT_TRUE(shot.ok()) << shot.error();

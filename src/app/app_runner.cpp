@@ -1,6 +1,7 @@
 #include "app/app_runner.h"
 
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -8,6 +9,9 @@
 #include "platform/app/facility.h"
 #include "platform/app/options.h"
 #include "platform/app/paths.h"
+#include "platform/app/recorder.h"
+#include "platform/app/script.h"
+#include "platform/app/script_runner.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/data/scene_manager.h"
@@ -24,6 +28,9 @@ FD_OPTION("--data-dir", "DIR", "folder of the preference store and save files")
 FD_OPTION("--log-level", "LEVEL", "debug, info, warning, error or off (default info)")
 FD_OPTION("--dev", "", "developer mode: overlays and development controls")
 FD_OPTION("--touch", "", "behave as a touch-screen platform (touch layouts, tilt)")
+FD_OPTION("--script", "FILE", "drive the run with a JSON script of timed steps (README: Scripted runs)")
+FD_OPTION("--probe-out", "FILE", "write the script's probes as JSON lines to FILE (default stdout)")
+FD_OPTION("--record", "FILE", "record every input event of the run as a script that --script replays")
 
 namespace app {
 
@@ -53,9 +60,25 @@ int run(int argc, const char* const* argv) {
         }
         eng::log::setLevel(level);
     }
-    const auto frames = opt.number("--frames", -1);
-    const auto dt = opt.number("--dt", 1.0 / 60.0);
-    const auto seed = opt.number("--seed", 1);
+    // A script is read whole before anything starts: an unreadable one ends the run here.
+    std::optional<eng::Script> script;
+    if (opt.has("--script")) {
+        auto loaded = eng::loadScript(opt.get("--script"));
+        if (!loaded) {
+            std::fprintf(stderr, "flipdrive: %s\n", loaded.error().c_str());
+            return 2;
+        }
+        script = std::move(loaded.value());
+    }
+    double scriptFrames = -1, scriptDt = 1.0 / 60.0, scriptSeed = 1;
+    if (script) {
+        scriptFrames = script->frames ? double(*script->frames) : double(script->lastFrame() + 1);
+        if (script->dt) scriptDt = *script->dt;
+        if (script->seed) scriptSeed = double(*script->seed);
+    }
+    const auto frames = opt.number("--frames", scriptFrames);
+    const auto dt = opt.number("--dt", scriptDt);
+    const auto seed = opt.number("--seed", scriptSeed);
     if (!frames || !dt || *dt <= 0 || *dt > 10 || !seed || *seed < 0) {
         std::fprintf(
             stderr,
@@ -74,6 +97,7 @@ int run(int argc, const char* const* argv) {
 
     auto* scenes = eng::SceneManager::of(engine);
     std::string scene = opt.get("--scene");
+    if (scene.empty() && script && script->scene) scene = *script->scene;
     if (scene.empty() && !scenes->buildList().empty()) scene = scenes->buildList().front();
     if (scene.empty()) {
         eng::log::error(
@@ -83,6 +107,15 @@ int run(int argc, const char* const* argv) {
     if (!scenes->sceneExists(scene)) {
         eng::log::error("no scene named \"{}\"", scene);
         return 1;
+    }
+    eng::RunRecorder* recorder = nullptr;
+    if (opt.has("--record")) {
+        recorder = &engine.addSystem(std::make_unique<eng::RunRecorder>(scene, uint64_t(*seed)));
+        recorder->attach(engine);
+    }
+    if (script) {
+        auto& runner = engine.addSystem(std::make_unique<eng::ScriptRunner>(*script, opt.get("--probe-out")));
+        if (!runner.ok()) return 2;
     }
     auto load = scenes->loadScene(scene);
     if (load->failed() || scenes->lastLoadErrors() > 0) {
@@ -95,7 +128,10 @@ int run(int argc, const char* const* argv) {
     auto last = Clock::now();
     for (long long n = 0; (limit < 0 || n < limit) && !engine.quitRequested(); ++n) {
         double frameSeconds = *dt;
-        if (!config.headless) {
+        if (script && !script->frameTimes.empty() && !opt.has("--dt")) {
+            // A recording replays its own frame lengths, windowed or not.
+            frameSeconds = size_t(n) < script->frameTimes.size() ? script->frameTimes[size_t(n)] : *dt;
+        } else if (!config.headless) {
             // A window frame lasts what it really lasted (vsync paces it); the first frame
             // and stalls count as one nominal frame.
             const auto now = Clock::now();
@@ -105,6 +141,7 @@ int run(int argc, const char* const* argv) {
         }
         engine.step(frameSeconds);
     }
+    if (recorder && !recorder->save(opt.get("--record"))) return 1;
     return 0;
 }
 

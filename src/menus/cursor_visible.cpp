@@ -4,11 +4,8 @@
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
 #include "platform/data/scene_manager.h"
-#include "platform/ui/cursor.h"
-#if __has_include("platform/input/input.h")
 #include "platform/input/input.h"
-#define FD_HAVE_INPUT 1
-#endif
+#include "platform/ui/cursor.h"
 
 namespace game {
 
@@ -29,7 +26,6 @@ void CursorVisible::onFrame() {
     if (!failed || !failed->activeInHierarchy()) return;
     eng::log::info("FailedScreen is active, new code is working");
     eng::Cursor::setVisible(true);
-#ifdef FD_HAVE_INPUT
     eng::SceneManager* scenes = eng::SceneManager::of(engine());
     if (eng::Input::getButtonDown("Handbrake")) {
         if (eng::GameObject* l = loadingImage.get()) l->setActive(true);
@@ -39,7 +35,6 @@ void CursorVisible::onFrame() {
         if (eng::GameObject* l = loadingImage.get()) l->setActive(true);
         if (scenes) scenes->loadSceneAsync(scenes->activeSceneIndex());
     }
-#endif
 }
 
 }  // namespace game

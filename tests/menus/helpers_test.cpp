@@ -6,6 +6,7 @@
 #include "menus/cursor_visible.h"
 #include "menus/safe_area_fitter.h"
 #include "platform/app/app.h"
+#include "platform/input/scripted_input.h"
 #include "platform/ui/cursor.h"
 #include "support/ui_fixture.h"
 
@@ -55,6 +56,45 @@ TEST_F(InterfaceHelpersTest, CursorVisibleShowsTheCursorInTheMenuAndOnTheFailedS
     EXPECT_TRUE(eng::Cursor::visible());
     EXPECT_EQ(logs().count(eng::log::Level::Info, "FailedScreen is active, new code is working"),
               3);
+}
+
+TEST_F(InterfaceHelpersTest, FailedScreenShortcutsLoadTheMenuOrReloadTheLevel) {
+    const char* level = R"({"objects": [{"name": "FailedScreen", "children": [
+        {"name": "Shortcuts", "components": [{"type": "CursorVisible"}]}]},
+        {"name": "LoadingScreenStatic", "children": [{"name": "Picture"}]}]})";
+    scenes().addScene("MainMenu", test::json(R"({"objects": [{"name": "Menu"}]})"));
+    scenes().addScene("Level", test::json(level));
+    scenes().setBuildList({"MainMenu", "Level"});
+    auto hideLoading = [&] {
+        for (auto* r : engine().rootObjects())
+            if (r->name() == "LoadingScreenStatic") r->setActive(false);
+    };
+    eng::ScriptedInput in(engine());
+
+    // The handbrake goes to the main menu.
+    scenes().loadScene("Level");
+    stepFrames(1);
+    hideLoading();
+    in.buttonDown("Handbrake");
+    stepFrames(1);
+    EXPECT_NE(find("LoadingScreenStatic"), nullptr);  // shown while loading
+    in.buttonUp("Handbrake");
+    stepFrames(3);
+    EXPECT_EQ(scenes().activeSceneName(), "MainMenu");
+
+    // Pulling back on "Vertical" reloads the level by its build index.
+    scenes().loadScene("Level");
+    stepFrames(1);
+    find("FailedScreen/Shortcuts")->setName("Marked");  // a fresh copy will not carry this
+    in.setAxisRaw("Vertical", -1);
+    stepFrames(1);
+    in.setAxisRaw("Vertical", 0);
+    stepFrames(3);
+    EXPECT_EQ(scenes().activeSceneName(), "Level");
+    EXPECT_EQ(find("FailedScreen/Marked"), nullptr);
+    EXPECT_NE(find("FailedScreen/Shortcuts"), nullptr);
+    EXPECT_GE(logs().count(eng::log::Level::Info, "FailedScreen is active, new code is working"),
+              2);
 }
 
 TEST_F(InterfaceHelpersTest, CursorVisibleWithoutAFailedScreenDoesNothing) {

@@ -70,6 +70,7 @@ void Engine::step(double realSeconds) {
     if (!(realSeconds >= 0) || !std::isfinite(realSeconds)) realSeconds = 0;
     ++time_.frameCount;
     time_.unscaledDeltaTime = float(realSeconds);
+    time_.realFrameSeconds = realSeconds;
     time_.unscaledTime += realSeconds;
     const double capped = std::min(realSeconds, double(time_.maximumDeltaTime));
     const double game = capped * time_.timeScale;

@@ -15,6 +15,8 @@ struct Time {
     double fixedTime = 0;
     /// Real length of this frame.
     float unscaledDeltaTime = 0;
+    /// The same, exactly as the clock gave it (recordings replay it bit for bit).
+    double realFrameSeconds = 0;
     /// Scaled length of this frame (the cap applied first).
     float frameDeltaTime = 0;
     /// 1 normal, 0 stops game time (no physics steps, no game-time waits).

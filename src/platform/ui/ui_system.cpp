@@ -8,6 +8,7 @@
 #include "platform/app/facility.h"
 #include "platform/app/sdl_events.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
@@ -187,7 +188,35 @@ void UiSystem::beginFrame(Engine&) {
         const glm::ivec2 size = r->drawableSize();
         setScreenSize({float(size.x), float(size.y)});
     }
+    feedFromInput();
     events_.process();
+}
+
+void UiSystem::feedFromInput() {
+    Input* in = Input::of(engine_);
+    if (!in) return;
+    for (const PointerState& p : in->pointerStates()) {
+        if (p.isMouse) {
+            if (!mouseSeen_ || p.position != lastMouse_) events_.mouseMove(p.position);
+            mouseSeen_ = true;
+            lastMouse_ = p.position;
+            if (p.wentDown) events_.pointerDown(kMouseLeft, p.position);
+            if (p.wentUp) events_.pointerUp(kMouseLeft, p.position);
+            const int others[][2] = {{1, kMouseRight}, {2, kMouseMiddle}};
+            for (auto [button, id] : others) {
+                if (in->mouseButtonDown(button)) events_.pointerDown(id, p.position);
+                if (in->mouseButtonUp(button)) events_.pointerUp(id, p.position);
+            }
+            continue;
+        }
+        const bool known = events_.pointer(p.id) != nullptr;
+        // A tap that began and ended within one frame still presses and releases.
+        if (p.wentDown || (p.wentUp && !known))
+            events_.pointerDown(p.id, p.position);
+        else if (p.delta != Vec2(0))
+            events_.pointerMove(p.id, p.position);
+        if (p.wentUp) events_.pointerUp(p.id, p.position);
+    }
 }
 
 void UiSystem::render(Engine&) {
@@ -240,8 +269,14 @@ int mousePointer(uint8_t button) {
                                          : kMouseLeft;
 }
 
-void feedSdl(UiSystem& ui, const SDL_Event& e) {
+// Text and editing keys always come from here; pointers only in an engine without the
+// input facility (which otherwise turns them into pointer states for feedFromInput).
+void feedSdl(UiSystem& ui, const SDL_Event& e, bool pointers) {
     EventSystem& ev = ui.events();
+    if (!pointers && (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                      e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERDOWN ||
+                      e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP))
+        return;
     switch (e.type) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // fingers come as fingers
@@ -334,6 +369,8 @@ FD_FACILITY("ui", 200, [](eng::Engine& e, const eng::Options& opt) {
     }
     ui.attachRenderer();
     if (auto* hub = eng::SdlEventHub::of(e))
-        hub->subscribe([&ui](const SDL_Event& ev) { eng::feedSdl(ui, ev); });
+        hub->subscribe([&ui, pointers = eng::Input::of(e) == nullptr](const SDL_Event& ev) {
+            eng::feedSdl(ui, ev, pointers);
+        });
     return true;
 })

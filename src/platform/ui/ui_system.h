@@ -4,7 +4,9 @@
 // the graphics (which is also the hit-test order, topmost last), builds the frame's draw
 // list and owns the EventSystem and the cursor's visibility.
 //
-// Frame phases: phase 1 delivers queued pointer and text input (event_system.h); phase 6
+// Pointers come from the input facility (eng::Input: the mouse and every finger, from SDL
+// in a window or from ScriptedInput), text and editing keys from SDL. Frame phases: phase 1
+// turns the frame's pointer states into events and delivers them (event_system.h); phase 6
 // (render) lays out and, when a drawer is attached (the window's overlay pass), builds the
 // draw list. Headless engines lay out and take pointer events the same way.
 //
@@ -76,6 +78,8 @@ class UiSystem final : public EngineSystem {
 
   private:
     void visit(RectTransform& element, float alpha, float scale);
+    /// Turns this frame's pointer states of the input facility into pointer events.
+    void feedFromInput();
     static void refreshParts(RectTransform& element);
 
     Engine& engine_;
@@ -89,6 +93,8 @@ class UiSystem final : public EngineSystem {
     std::unique_ptr<UiRenderer> renderer_;
     bool drawnByOverlay_ = false;
     bool cursorVisible_ = true;
+    bool mouseSeen_ = false;
+    Vec2 lastMouse_{0};
 };
 
 /// Parses "x,y,w,h" (px, w and h above 0); nullopt when malformed.

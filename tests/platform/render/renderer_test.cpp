@@ -3,6 +3,7 @@
 #include "platform/core/debug_draw.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/input/scripted_input.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -25,14 +26,14 @@ TEST_F(RendererTest, HeadlessFramesClearDebugLinesAndNeverCallOverlays) {
 
 TEST_F(RendererTest, TheTestTrackLoadsCleanAndItsEffectsRunHeadless) {
     loadAssetScene("TestTrack");
+    eng::ScriptedInput(engine()).setAxisRaw("Vertical", 1);  // the player drives off
     stepSeconds(1);
     auto* r = eng::Renderer::of(engine());
     EXPECT_GT(r->stats().meshRenderers, 30);
     EXPECT_GT(r->stats().particles, 0) << "the exhaust smokes";
     auto* exhaust = find("Player/Exhaust")->getComponent<eng::ParticleSystem>();
     EXPECT_TRUE(exhaust->isPlaying());
-    EXPECT_GT(find("Player")->transform().position().z, -60 + 10)
-        << "the sample driver moves the car";
+    EXPECT_GT(find("Player")->transform().position().z, -58 + 1) << "the car drives off";
     // Every mesh of the track has a normal and a UV per position.
     for (auto* m : engine().findAll<eng::MeshRenderer>()) {
         ASSERT_NE(m->mesh, nullptr) << m->gameObject().path();

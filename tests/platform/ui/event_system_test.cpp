@@ -3,11 +3,10 @@
 // dragged off a control and released there does not click it.
 #include "platform/ui/event_system.h"
 
-#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 
-#include "platform/app/sdl_events.h"
 #include "platform/data/reflect.h"
+#include "platform/input/scripted_input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_trigger.h"
@@ -223,36 +222,31 @@ TEST_F(EventSystemTest, CanvasGroupThatDoesNotBlockLetsPointersThrough) {
     EXPECT_THAT(calls(), ElementsAre("Back"));  // blocked, but not clickable
 }
 
-TEST_F(EventSystemTest, SdlFingersAndMouseReachTheInterface) {
-    auto* hub = eng::SdlEventHub::of(engine());
-    ASSERT_NE(hub, nullptr);
-    SDL_Event e{};
-    e.type = SDL_FINGERDOWN;
-    e.tfinger.touchId = 1;
-    e.tfinger.fingerId = 3;
-    e.tfinger.x = gas.x / 1920.0f;
-    e.tfinger.y = 1 - gas.y / 1080.0f;  // SDL's y runs down
-    hub->deliver(e);
+TEST_F(EventSystemTest, FingersAndMouseOfTheInputFacilityReachTheInterface) {
+    eng::ScriptedInput in(engine());
+    in.touchBegin(0, gas);
     stepFrames(1);
-    EXPECT_THAT(calls(), ElementsAre("GasDown"));
-    e.type = SDL_FINGERUP;
-    hub->deliver(e);
-    SDL_Event m{};
-    m.type = SDL_MOUSEBUTTONDOWN;
-    m.button.button = SDL_BUTTON_LEFT;
-    m.button.x = int(front.x);
-    m.button.y = int(1080 - front.y);
-    hub->deliver(m);
-    m.type = SDL_MOUSEBUTTONUP;
-    hub->deliver(m);
-    // The mouse events SDL makes up from touches are not a second pointer.
-    m.button.which = SDL_TOUCH_MOUSEID;
-    m.type = SDL_MOUSEBUTTONDOWN;
-    hub->deliver(m);
-    m.type = SDL_MOUSEBUTTONUP;
-    hub->deliver(m);
+    in.touchBegin(1, brake);
+    in.touchMove(0, gas + Vec2(5, 5));
     stepFrames(1);
-    EXPECT_THAT(calls(), ElementsAre("GasDown", "GasUp", "Front"));
+    EXPECT_THAT(calls(), ElementsAre("GasDown", "BrakeDown"));
+    EXPECT_EQ(events().heldPointerCount(), 2);
+    in.touchEnd(0);
+    in.mouseMove(front).mouseButtonDown(0);
+    stepFrames(1);
+    in.mouseButtonUp(0);
+    stepFrames(1);
+    EXPECT_THAT(calls(), ElementsAre("GasDown", "BrakeDown", "GasUp", "Front"));
+    // A tap that begins and ends between two frames still presses and releases.
+    in.touchEnd(1);
+    stepFrames(1);
+    in.touchBegin(2, gas).touchEnd(2);
+    stepFrames(2);
+    EXPECT_THAT(calls(), ElementsAre("GasDown", "BrakeDown", "GasUp", "Front", "BrakeUp", "GasDown",
+                                     "GasUp"));
+    EXPECT_EQ(events().heldPointerCount(), 0);
+    // The mouse hovers where the input facility says it is.
+    EXPECT_EQ(get<eng::Button>("Canvas/Front").currentState(), eng::SelectionState::Highlighted);
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+// The three cars on the TestTrack scene, driven with scripted keyboard input through the
+// real physics: the long straight for acceleration, the gearbox and the speed limit, then
+// braking, reversing and a handbrake turn.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "persistence/save_files.h"
+#include "platform/data/resources.h"
+#include "platform/input/scripted_input.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/rig/camera_brain.h"
+#include "platform/rig/virtual_camera.h"
+#include "platform/ui/graphic.h"
+#include "support/engine_fixture.h"
+#include "vehicle/car_choice.h"
+#include "vehicle/car_system.h"
+#include "vehicle/steering_wheel.h"
+
+namespace {
+
+class TestTrackTest : public test::EngineFixture {
+  protected:
+    /// Loads TestTrack with car `n` of assets/cars.json.
+    void loadWithCar(int n) {
+        auto cars = game::CarChoice::templates();
+        ASSERT_TRUE(cars) << cars.error();
+        auto doc = eng::Resources::json("scenes/TestTrack.json");
+        ASSERT_TRUE(doc) << doc.error();
+        auto patched = game::CarChoice::withCar(*doc.value(), cars.value().at(size_t(n)));
+        ASSERT_TRUE(patched) << patched.error();
+        ASSERT_EQ(loadSceneText(patched.value().dump(), "TestTrack").errors, 0);
+        player = find("Player");
+        ASSERT_NE(player, nullptr);
+        car = player->getComponent<game::CarSystem>();
+        body = player->getComponent<eng::Rigidbody>();
+        ASSERT_TRUE(car && body);
+        input = std::make_unique<eng::ScriptedInput>(engine());
+    }
+    /// Puts the car at the start of the long straight, heading up it.
+    void toStraight() {
+        player->transform().setPositionAndRotation({-39, 0.3f, -590}, eng::identityQuat());
+        stepSeconds(1.5, 0.02);  // settle on the suspension
+    }
+    float forwardSpeed() { return glm::dot(body->velocity(), player->transform().forward()); }
+
+    eng::GameObject* player = nullptr;
+    game::CarSystem* car = nullptr;
+    eng::Rigidbody* body = nullptr;
+    std::unique_ptr<eng::ScriptedInput> input;
+};
+
+TEST_F(TestTrackTest, TheCourseHasItsCarCameraAndObstacles) {
+    loadAssetScene("TestTrack");
+    stepFrames(10);
+    eng::GameObject* p = find("Player");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->tag(), "Player");
+    EXPECT_NE(p->getComponent<game::CarSystem>(), nullptr);
+    EXPECT_GE(engine().findAllWithTag("Obstacle").size(), 5u);
+    auto* brain = find("Main Camera")->getComponent<eng::CameraBrain>();
+    ASSERT_NE(brain->liveCamera(), nullptr);
+    EXPECT_EQ(brain->liveCamera()->follow.get(), &p->transform());
+    // The chase view sits behind and above the car.
+    const eng::Vec3 local =
+        p->transform().inverseTransformPoint(find("Main Camera")->transform().position());
+    EXPECT_LT(local.z, -4);
+    EXPECT_GT(local.y, 1.5f);
+    // No touch controls on a keyboard platform.
+    EXPECT_EQ(find("Canvas"), nullptr);
+}
+
+TEST_F(TestTrackTest, TouchPlatformShowsTheStoredLayout) {
+    game::SaveFiles::saveInt("TouchLayout", 5);
+    restart({"--touch"});
+    loadAssetScene("TestTrack");
+    stepFrames(2);
+    EXPECT_NE(find("Canvas/Wheel Layout"), nullptr);
+    EXPECT_EQ(find("Canvas/Tilt Layout"), nullptr);
+    EXPECT_EQ(find("Canvas/Buttons Layout"), nullptr);
+    EXPECT_NE(find("Canvas/Gas"), nullptr);
+    auto* wheel = find("Player")->getComponent<game::SteeringWheel>();
+    EXPECT_EQ(wheel->UI_Element.get(),
+              find("Canvas/Wheel Layout/Wheel")->getComponent<eng::Graphic>());
+}
+
+TEST_F(TestTrackTest, CarChoiceNeedsACarTemplatePlayer) {
+    auto cars = game::CarChoice::templates();
+    ASSERT_TRUE(cars);
+    EXPECT_EQ(cars.value().size(), 3u);
+    auto bad = game::CarChoice::withCar(test::json(R"({"objects": [{"name": "Player"}]})"),
+                                        cars.value()[1]);
+    EXPECT_FALSE(bad);
+    EXPECT_FALSE(game::CarChoice::withCar(test::json("[]"), cars.value()[1]));
+}
+
+class CarDrivingTest : public TestTrackTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CarDrivingTest, FullThrottlePicksFirstGearClimbsTheBandsAndSettlesAtTheLimit) {
+    loadWithCar(GetParam());
+    toStraight();
+    EXPECT_EQ(car->CurrentGear, 0);
+    input->setAxisRaw("Vertical", 1);
+    stepFrames(3, 0.02);
+    EXPECT_EQ(car->CurrentGear, 1);
+    std::vector<int> gears{1};
+    // Accelerate until the car has run 3 s at its limit in the top gear.
+    const int top = int(car->Gears.size());
+    float peak = 0, low = 1e9f;
+    double settledFor = 0;
+    for (int i = 0; i < 50 * 60 && settledFor < 3; ++i) {
+        stepFrames(1, 0.02);
+        if (car->CurrentGear != gears.back()) gears.push_back(car->CurrentGear);
+        if (car->CurrentGear == top && car->kph >= car->MaxSpeed - 1) settledFor += 0.02;
+        if (settledFor > 0) {
+            peak = std::max(peak, car->kph);
+            low = std::min(low, car->kph);
+        }
+    }
+    ASSERT_LT(player->transform().position().z, 690) << "still on the track";
+    // Up through every gear in turn, never down, on the straight.
+    std::vector<int> expected;
+    for (int g = 1; g <= top; ++g)
+        expected.push_back(g);
+    EXPECT_EQ(gears, expected);
+    EXPECT_GE(settledFor, 3) << "reaches its limit";
+    EXPECT_NEAR(peak, car->MaxSpeed, 2.5f);
+    EXPECT_NEAR(low, car->MaxSpeed, 2.5f);
+}
+
+TEST_P(CarDrivingTest, BrakingStopsTheCarAndHoldingOnReverses) {
+    loadWithCar(GetParam());
+    toStraight();
+    input->setAxisRaw("Vertical", 1);
+    while (car->kph < 80)
+        stepFrames(1, 0.02);
+    input->setAxisRaw("Vertical", -1);
+    int frames = 0;
+    while (forwardSpeed() > 0.3f && frames < 50 * 30) {
+        stepFrames(1, 0.02);
+        ++frames;
+    }
+    EXPECT_LT(frames, 50 * 30) << "the car did not stop";
+    // Still straight after the stop.
+    EXPECT_GT(player->transform().forward().z, 0.97f);
+    stepSeconds(4, 0.02);
+    EXPECT_EQ(car->CurrentGear, -1);
+    EXPECT_LT(forwardSpeed(), -2.0f) << "reverse drives backwards";
+}
+
+TEST_P(CarDrivingTest, HandbrakeTurnSlidesTheTailOut) {
+    loadWithCar(GetParam());
+    toStraight();
+    input->setAxisRaw("Vertical", 1);
+    while (car->kph < 60)
+        stepFrames(1, 0.02);
+    input->setAxisRaw("Vertical", 0).setAxisRaw("Horizontal", 1).buttonDown("Handbrake");
+    float maxSlip = 0;
+    for (int i = 0; i < 100; ++i) {
+        stepFrames(1, 0.02);
+        const eng::Vec3 v = body->velocity();
+        if (glm::length(v) < 2) break;
+        const float slip = glm::degrees(std::acos(
+            std::clamp(glm::dot(glm::normalize(v), player->transform().forward()), -1.0f, 1.0f)));
+        maxSlip = std::max(maxSlip, slip);
+    }
+    EXPECT_GT(maxSlip, 15) << "the tail steps out";
+    EXPECT_GT(player->transform().up().y, 0.8f) << "and the car stays on its wheels";
+    EXPECT_FLOAT_EQ(car->DriftFriction, car->MinimumFriction);
+}
+
+TEST_P(CarDrivingTest, HandbrakeSlideIsCaughtByCountersteering) {
+    loadWithCar(GetParam());
+    toStraight();
+    input->setAxisRaw("Vertical", 1);
+    while (car->kph < 60)
+        stepFrames(1, 0.02);
+    auto slip = [&] {
+        const eng::Vec3 v = body->velocity();
+        return glm::degrees(std::acos(
+            std::clamp(glm::dot(glm::normalize(v), player->transform().forward()), -1.0f, 1.0f)));
+    };
+    // Half lock and the handbrake kick the tail out (the heavy off-roader takes longest) ...
+    input->setAxisRaw("Horizontal", 0.5f).buttonDown("Handbrake");
+    float kicked = 0;
+    for (int i = 0; i < 75 && kicked < 8; ++i) {
+        stepFrames(1, 0.02);
+        kicked = std::max(kicked, slip());
+    }
+    EXPECT_GE(kicked, 8) << "the tail steps out";
+    // ... and opposite lock with a little throttle brings it back in line.
+    input->buttonUp("Handbrake").setAxisRaw("Horizontal", -0.6f).setAxisRaw("Vertical", 0.4f);
+    float caught = 180;
+    for (int i = 0; i < 40; ++i) {
+        stepFrames(1, 0.02);
+        caught = std::min(caught, slip());
+    }
+    EXPECT_LT(caught, 3) << "the slide is caught (it reached " << kicked << " degrees)";
+    EXPECT_GT(player->transform().up().y, 0.9f);
+}
+
+std::string carName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"Hatchback", "OffRoader", "SportsCar"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, CarDrivingTest, ::testing::Values(0, 1, 2), carName);
+
+}  // namespace

@@ -4,14 +4,13 @@
 
 namespace game {
 
-REFLECT_FIELDS(MusicPlayerHud, animator)
+REFLECT_FIELDS(MusicPlayerHud, SongName, ArtistName, animator)
 
 void MusicPlayerHud::ChangeSong(std::string songName, std::string artistName) {
-    shownSong_ = std::move(songName);
-    shownArtist_ = std::move(artistName);
+    if (eng::Text* t = SongName.get()) t->text = std::move(songName);
+    if (eng::Text* t = ArtistName.get()) t->text = std::move(artistName);
     auto* scenes = eng::SceneManager::current();
-    const bool mainMenu = scenes && scenes->activeSceneName() == "MainMenu";
-    if (mainMenu) return;  // on the main menu the labels change silently
+    if (scenes && scenes->activeSceneName() == "MainMenu") return;  // labels only, no show
     ++announcements_;
     if (eng::Animator* a = animator.get()) a->play("ShowNotification");
 }

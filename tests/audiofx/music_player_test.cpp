@@ -27,7 +27,10 @@ std::string playerScene(int songs, bool shuffle, bool loop, double seconds = 0.5
         {"type": "Animator", "defaultState": "Hidden", "unscaledTime": true, "states": [
           {"name": "Hidden", "clip": "animations/NotificationHidden"},
           {"name": "ShowNotification", "clip": "animations/ShowNotification"}]},
-        {"type": "MusicPlayerHud", "animator": "#Music/Panel"}]}]}]})";
+        {"type": "MusicPlayerHud", "animator": "#Music/Panel", "SongName": "#Music/Panel/Title",
+         "ArtistName": "#Music/Panel/Artist"}],
+        "children": [{"name": "Title", "components": [{"type": "RectTransform"}, {"type": "Text"}]},
+                     {"name": "Artist", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}]}]})";
 }
 
 class MusicPlayerTest : public test::EngineFixture {
@@ -85,7 +88,7 @@ TEST_F(MusicPlayerTest, ListModeStartsAtTheFirstSongAndWraps) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(order[i], expected[i]) << i;
     EXPECT_EQ(player().SongName, "Song " + std::to_string(order.back()));
-    EXPECT_EQ(hud().shownArtistName(), "Band " + std::to_string(order.back()));
+    EXPECT_EQ(hud().ArtistName->text, "Band " + std::to_string(order.back()));
 }
 
 TEST_F(MusicPlayerTest, TheNextSongStartsWithinAFrameOfTheEnd) {
@@ -112,12 +115,12 @@ TEST_F(MusicPlayerTest, LoopRepeatsTheFirstSongAndAnnouncesOnce) {
 TEST_F(MusicPlayerTest, PanelAnimatesOnlyOutsideTheMainMenu) {
     loadSceneText(playerScene(2, false, false), "MainMenu");
     stepFrames(1);
-    EXPECT_EQ(hud().shownSongName(), "Song 0") << "labels change on the main menu";
+    EXPECT_EQ(hud().SongName->text, "Song 0") << "labels change on the main menu";
     EXPECT_EQ(hud().announcements(), 0);
     EXPECT_EQ(hud().animator->currentState(), "Hidden");
     loadSceneText(R"({"objects": [{"name": "Track"}]})", "Level 1");
     stepSeconds(0.6);
-    EXPECT_EQ(hud().shownSongName(), "Song 1");
+    EXPECT_EQ(hud().SongName->text, "Song 1");
     EXPECT_EQ(hud().announcements(), 1) << "in a level the panel shows";
     EXPECT_EQ(hud().animator->currentState(), "ShowNotification");
 }
@@ -191,6 +194,22 @@ TEST_F(MusicPlayerTest, DevelopmentControlsOnlyInDeveloperMode) {
     // Paused counts as not playing, so the late step moves straight on to another song.
     EXPECT_TRUE(player().source()->isPlaying());
     EXPECT_NE(player().currentSongNumber(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MusicPlayerTest, TheShippedPlayerShowsTheSongOnItsPanel) {
+    loadSceneText(R"({"objects": [{"template": "Audio/MusicPlayer"}]})", "Level 1");
+    stepFrames(1);
+    ASSERT_TRUE(MusicPlayer::musicPlayer);
+    EXPECT_TRUE(player().source()->isPlaying());
+    EXPECT_EQ(player().source()->outputAudioMixerGroup->name(), "Music");
+    EXPECT_EQ(hud().SongName->text, player().SongName);
+    EXPECT_EQ(hud().ArtistName->text, player().ArtistName);
+    EXPECT_FALSE(player().SongName.empty());
+    EXPECT_EQ(hud().animator->currentState(), "ShowNotification");
 }
 
 }  // namespace

@@ -535,14 +535,14 @@ TypeInfo& registerComponentType(const char* name, const char* baseName) {
 /// Registers a component type and its scene fields (in declaration order).
 #define REFLECT_FIELDS(T, ...)                                                     \
     [[maybe_unused]] static const bool FD_CAT(fd_reflect_fields_, __LINE__) = [] { \
-        auto& info = ::eng::registerComponentType<T>(#T, nullptr);                 \
+        [[maybe_unused]] auto& info = ::eng::registerComponentType<T>(#T, nullptr); \
         FD_FOR_EACH(FD_REFLECT_FIELD, T __VA_OPT__(, ) __VA_ARGS__)                \
         return true;                                                               \
     }();
 /// Registers a component type that extends another registered component type.
 #define REFLECT_DERIVED(T, Base, ...)                                               \
     [[maybe_unused]] static const bool FD_CAT(fd_reflect_derived_, __LINE__) = [] { \
-        auto& info = ::eng::registerComponentType<T>(#T, #Base);                    \
+        [[maybe_unused]] auto& info = ::eng::registerComponentType<T>(#T, #Base);  \
         FD_FOR_EACH(FD_REFLECT_FIELD, T __VA_OPT__(, ) __VA_ARGS__)                 \
         return true;                                                                \
     }();

@@ -279,7 +279,6 @@ void WheelSolver::step(btScalar dtS) {
 
         for (int it = 0; it < kIterations; ++it) {
             for (Row& row : rows) {
-                WheelCollider& w = *row.w;
                 if (!row.grounded) continue;
                 // Suspension: implicit spring-damper as a soft constraint; it only pushes.
                 {

@@ -1,6 +1,6 @@
 #pragma once
-// A linked GLSL program with its uniform locations looked up by name (cached). Private
-// to the GL renderer; needs a current GL context.
+// A linked GLSL program with its uniform locations looked up by name (cached), for the
+// GL passes (the scene renderer and the interface); needs a current GL context.
 #include <epoxy/gl.h>
 
 #include <string>

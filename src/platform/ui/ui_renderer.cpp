@@ -1,5 +1,7 @@
 #include "platform/ui/ui_renderer.h"
 
+#include "platform/render/gl_texture.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -43,75 +45,14 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* src, std::string& error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        error = buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-// The same upload as the scene renderer's (rows flipped to GL's bottom-up order), on the
-// texture's shared GL name, so a picture used by both is uploaded once.
-GLuint textureName(Texture* t) {
-    if (t->glName == 0 || t->uploadedVersion != t->version()) {
-        if (t->glName == 0) glGenTextures(1, &t->glName);
-        glBindTexture(GL_TEXTURE_2D, t->glName);
-        const size_t row = size_t(t->width()) * 4;
-        std::vector<uint8_t> flipped(t->pixels().size());
-        for (int y = 0; y < t->height(); ++y)
-            std::copy_n(&t->pixels()[size_t(t->height() - 1 - y) * row], row,
-                        &flipped[size_t(y) * row]);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, flipped.data());
-        const bool nearest = t->filter == TextureFilter::Nearest;
-        if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        t->mipmaps ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)
-                                   : (nearest ? GL_NEAREST : GL_LINEAR));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
-        const GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        t->uploadedVersion = t->version();
-    }
-    return t->glName;
-}
-
 }  // namespace
 
 bool UiRenderer::init() {
     std::string error;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-    if (!vs || !fs) {
-        log::error("user interface: shader does not compile: {}", error);
+    if (!program_.build("user interface", kVertex, kFragment, error)) {
+        log::error("user interface: shader does not build: {}", error);
         return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        log::error("user interface: shader does not link");
-        return false;
-    }
-    screenLoc_ = glGetUniformLocation(program_, "uScreen");
-    kindLoc_ = glGetUniformLocation(program_, "uKind");
-    texLoc_ = glGetUniformLocation(program_, "uTex");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -153,9 +94,9 @@ void UiRenderer::draw(int w, int h) {
     const UiDrawList& list = ui_.buildDrawList();
     if (list.batches().empty()) return;
     upload(list);
-    glUseProgram(program_);
-    glUniform2f(screenLoc_, float(w), float(h));
-    glUniform1i(texLoc_, 0);
+    program_.use();
+    program_.set("uScreen", Vec2(float(w), float(h)));
+    program_.set("uTex", 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -181,10 +122,10 @@ void UiRenderer::draw(int w, int h) {
         } else if (b.kind == UiTextureKind::Texture) {
             glBindTexture(
                 GL_TEXTURE_2D,
-                textureName(const_cast<Texture*>(static_cast<const Texture*>(b.texture))));
+                glTextureName(const_cast<Texture*>(static_cast<const Texture*>(b.texture))));
             kind = 2;
         }
-        glUniform1i(kindLoc_, kind);
+        program_.set("uKind", kind);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
     }

@@ -4,10 +4,12 @@
 // pixel size, builds the draw list and draws it with one vertex upload and one draw call
 // per batch: untextured quads, glyphs from the font atlas (coverage in the red channel,
 // re-uploaded when new glyphs were rasterised) and pictures (eng::Texture, uploaded the
-// way the renderer does). Installed by the UI facility in windowed engines only. Its GL
-// objects live as long as the GL context (they are left to the context at exit). Main
-// thread only.
+// way the renderer does). Installed by the UI facility in windowed engines only. Its
+// buffers live as long as the GL context (they are left to the context at exit); the
+// program goes with the UI system, which ends before the renderer. Main thread only.
 #include <cstdint>
+
+#include "platform/render/gl_program.h"
 
 namespace eng {
 
@@ -26,8 +28,8 @@ class UiRenderer {
 
     UiSystem& ui_;
     bool ready_ = false, failed_ = false;
-    uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
-    int screenLoc_ = -1, kindLoc_ = -1, texLoc_ = -1;
+    GlProgram program_;
+    uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
     const void* atlasFont_ = nullptr;
     uint64_t atlasVersion_ = 0;
 };

@@ -239,7 +239,9 @@ TEST_F(PhysicsWorldTest, LeavingTheWorldEndsPairsForTheOtherSideOnly) {
         EXPECT_EQ(rec("Ground").n("end"), 1) << how;
         EXPECT_EQ(rec("Zone").n("exit"), 1) << how;
         EXPECT_EQ(rec("Zone").lastOther, "Box") << how;
-        if (std::string(how) != "destroy") EXPECT_EQ(box->n("end"), boxEnds) << how;
+        if (std::string(how) != "destroy") {
+            EXPECT_EQ(box->n("end"), boxEnds) << how;
+        }
         run(0.5);
         EXPECT_EQ(rec("Ground").n("end"), 1) << how;
         EXPECT_EQ(rec("Zone").n("exit"), 1) << how;

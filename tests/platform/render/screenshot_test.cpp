@@ -31,7 +31,7 @@ TEST_F(ScreenshotTest, TestTrackShowsSkyRoadAndCar) {
         {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene", "TestTrack",
          "--screenshot", file, "--frames", "5", "--width", "640", "--height", "360", "--log-level",
          "warning", "--data-dir", dataDir().string()},
-        {"LIBGL_ALWAYS_SOFTWARE=1"});
+        test::windowedEnv());
     ASSERT_EQ(code, 0) << "the windowed run failed";
     auto shot = eng::Texture::fromFile(file);
     ASSERT_TRUE(shot.ok()) << shot.error();

@@ -60,7 +60,7 @@ TEST_F(UiSampleTest, WindowedScreenshotShowsCrispTextAndTheControls) {
         {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene", "UiSample",
          "--screenshot", file, "--frames", "120", "--width", "1280", "--height", "720",
          "--log-level", "warning", "--data-dir", dataDir().string()},
-        {"LIBGL_ALWAYS_SOFTWARE=1"});
+        test::windowedEnv());
     ASSERT_EQ(code, 0) << "the windowed run failed";
     auto shot = eng::Texture::fromFile(file);
     ASSERT_TRUE(shot.ok()) << shot.error();

@@ -17,7 +17,7 @@ struct CacheEntry {
     std::weak_ptr<const MeshData> mesh;
     Json spec;
 };
-// Keyed by the spec's canonical text, so the same piece placed many times is one mesh.
+// Keyed by the description's canonical text, so the same piece placed many times is one mesh.
 std::map<std::string, CacheEntry>& cache() {
     static std::map<std::string, CacheEntry> c;
     return c;
@@ -76,7 +76,7 @@ std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext&
     built->computeBounds();
     const MeshData* raw = built.get();
     specs()[raw] = spec;
-    // The deleter forgets the spec with the mesh, so a later mesh at the same address
+    // The deleter forgets the description with the mesh, so a later mesh at the same address
     // does not inherit it.
     std::shared_ptr<const MeshData> shared(built.get(), [keep = built](const MeshData* m) mutable {
         specs().erase(m);

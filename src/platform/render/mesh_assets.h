@@ -22,7 +22,7 @@ class MeshAssets {
     static bool hasBuilder(const std::string& kind);
     /// Builds (or takes from the cache) the mesh of a spec; null with an error on ctx.
     static std::shared_ptr<const MeshData> build(const Json& spec, ReadContext& ctx);
-    /// The spec a mesh was built from (null for meshes made in code).
+    /// The description a mesh was built from (null for meshes made in code).
     static Json specOf(const MeshData* mesh);
 };
 

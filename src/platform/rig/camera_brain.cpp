@@ -11,8 +11,8 @@ void CameraBrain::onLateFrame() {
     const float dt =
         ignoreTimeScale ? engine().time().unscaledDeltaTime : engine().time().deltaTime();
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : engine().findAll<VirtualCamera>())
-        if (v->enabled() && (!best || v->priority >= best->priority)) best = v;
+    for (VirtualCamera* v : VirtualCamera::enabledCameras())
+        if (&v->engine() == &engine() && (!best || v->priority >= best->priority)) best = v;
     if (!best) return;
     if (best != live_.get()) {
         blendFromPos_ = transform().position();

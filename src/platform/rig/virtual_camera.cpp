@@ -1,5 +1,6 @@
 #include "platform/rig/virtual_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -65,8 +66,26 @@ void VirtualCamera::advance(float dt) {
     transform().setPositionAndRotation(newPos, newRot);
 }
 
+namespace {
+// Kept by enable and disable, so the brain need not search the scene every frame.
+std::vector<VirtualCamera*>& registry() {
+    static std::vector<VirtualCamera*> r;
+    return r;
+}
+}  // namespace
+
+const std::vector<VirtualCamera*>& VirtualCamera::enabledCameras() {
+    return registry();
+}
+
 void VirtualCamera::onEnable() {
+    registry().push_back(this);
     snap();
+}
+
+void VirtualCamera::onDisable() {
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
 }  // namespace eng

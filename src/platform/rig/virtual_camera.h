@@ -2,6 +2,8 @@
 // A virtual camera of the camera rig: a pose that follows a target at an offset given in
 // the target's frame and looks at another target, both with damping. It moves only its
 // own transform; the CameraBrain on the real camera takes the pose of the active one.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/data/reflect.h"
@@ -38,6 +40,10 @@ class VirtualCamera : public Component {
     void desiredPose(Vec3& position, Quat& rotation) const;
 
     void onEnable() override;
+    void onDisable() override;
+
+    /// The enabled virtual cameras of active objects, in the order they were enabled.
+    static const std::vector<VirtualCamera*>& enabledCameras();
 };
 
 }  // namespace eng

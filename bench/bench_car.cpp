@@ -31,11 +31,7 @@ struct Track {
 
     explicit Track(int carNumber) {
         eng::Paths::setDataDir(std::filesystem::temp_directory_path() / "flipdrive-bench-car");
-        const char* argv[] = {"flipdrive", "--headless"};
-        std::string err;
-        auto opts = eng::Options::parse(2, argv, err);
-        engine = std::make_unique<eng::Engine>(eng::EngineConfig{});
-        eng::FacilityRegistry::installAll(*engine, *opts);
+        engine = eng::makeEngine({"--headless"});
         auto cars = game::CarChoice::templates();
         auto doc = eng::Resources::json("scenes/TestTrack.json");
         auto scene = game::CarChoice::withCar(*doc.value(), cars.value().at(size_t(carNumber)));

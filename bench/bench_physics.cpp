@@ -17,12 +17,7 @@
 namespace {
 
 std::unique_ptr<eng::Engine> makeEngine() {
-    const char* argv[] = {"flipdrive", "--headless"};
-    std::string err;
-    auto opts = eng::Options::parse(2, argv, err);
-    auto e = std::make_unique<eng::Engine>(eng::EngineConfig{});
-    eng::FacilityRegistry::installAll(*e, *opts);
-    return e;
+    return eng::makeEngine({"--headless"});
 }
 
 std::shared_ptr<eng::MeshData> road(int cellsX, int cellsZ, float width, float length) {

@@ -17,15 +17,11 @@ namespace {
 
 std::unique_ptr<eng::Engine> makeEngine(bool headless, int quality) {
     const std::string q = std::to_string(quality);
-    std::vector<const char*> argv{"flipdrive", "--width", "1280", "--height", "720", "--no-vsync", "--quality", q.c_str()};
-    if (headless) argv.push_back("--headless");
-    std::string err;
-    auto opts = eng::Options::parse(int(argv.size()), argv.data(), err);
-    if (!opts) return nullptr;
-    eng::EngineConfig cfg;
-    cfg.headless = headless;
-    auto engine = std::make_unique<eng::Engine>(cfg);
-    if (!eng::FacilityRegistry::installAll(*engine, *opts)) return nullptr;
+    std::vector<std::string> args{"--width",    "1280",      "--height", "720",
+                                  "--no-vsync", "--quality", q};
+    if (headless) args.push_back("--headless");
+    auto engine = eng::makeEngine(args);
+    if (!engine) return nullptr;
     eng::SceneManager::of(*engine)->loadScene("TestTrack");
     return engine;
 }
@@ -45,7 +41,8 @@ void run(benchmark::State& state, bool headless) {
         return;
     }
     auto* r = eng::Renderer::of(*engine);
-    for (int i = 0; i < 10; ++i) engine->step(1.0 / 60);  // warm-up: uploads, batches
+    for (int i = 0; i < 10; ++i)
+        engine->step(1.0 / 60);  // warm-up: uploads, batches
     double cpu = 0;
     for (auto _ : state) {
         engine->step(1.0 / 60);
@@ -60,10 +57,19 @@ void run(benchmark::State& state, bool headless) {
     state.SetLabel(eng::Quality::names()[size_t(state.range(0))]);
 }
 
-void BM_TestTrackWindowed(benchmark::State& state) { run(state, false); }
-void BM_TestTrackHeadless(benchmark::State& state) { run(state, true); }
+void BM_TestTrackWindowed(benchmark::State& state) {
+    run(state, false);
+}
+void BM_TestTrackHeadless(benchmark::State& state) {
+    run(state, true);
+}
 
 }  // namespace
 
-BENCHMARK(BM_TestTrackWindowed)->Arg(3)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TestTrackWindowed)
+    ->Arg(3)
+    ->Arg(0)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TestTrackHeadless)->Arg(3)->Unit(benchmark::kMicrosecond);

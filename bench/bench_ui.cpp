@@ -10,12 +10,7 @@
 namespace {
 
 std::unique_ptr<eng::Engine> headlessEngine() {
-    const char* argv[] = {"flipdrive", "--headless"};
-    std::string err;
-    auto opts = eng::Options::parse(2, argv, err);
-    auto e = std::make_unique<eng::Engine>(eng::EngineConfig{});
-    eng::FacilityRegistry::installAll(*e, *opts);
-    return e;
+    return eng::makeEngine({"--headless"});
 }
 
 eng::Json rt(eng::Vec2 pos, eng::Vec2 size) {

@@ -1,8 +1,8 @@
 #include "app/app_runner.h"
 
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "content/audio_content.h"
@@ -28,9 +28,11 @@ FD_OPTION("--data-dir", "DIR", "folder of the preference store and save files")
 FD_OPTION("--log-level", "LEVEL", "debug, info, warning, error or off (default info)")
 FD_OPTION("--dev", "", "developer mode: overlays and development controls")
 FD_OPTION("--touch", "", "behave as a touch-screen platform (touch layouts, tilt)")
-FD_OPTION("--script", "FILE", "drive the run with a JSON script of timed steps (README: Scripted runs)")
+FD_OPTION("--script", "FILE",
+          "drive the run with a JSON script of timed steps (README: Scripted runs)")
 FD_OPTION("--probe-out", "FILE", "write the script's probes as JSON lines to FILE (default stdout)")
-FD_OPTION("--record", "FILE", "record every input event of the run as a script that --script replays")
+FD_OPTION("--record", "FILE",
+          "record every input event of the run as a script that --script replays")
 
 namespace app {
 
@@ -50,7 +52,8 @@ int run(int argc, const char* const* argv) {
         std::printf("flipdrive %s\n", FLIPDRIVE_VERSION);
         return 0;
     }
-    if (opt.has("--export-audio")) return content::AudioContent::exportCommand(opt.get("--export-audio"));
+    if (opt.has("--export-audio"))
+        return content::AudioContent::exportCommand(opt.get("--export-audio"));
     if (opt.has("--log-level")) {
         eng::log::Level level;
         if (!eng::log::parseLevel(opt.get("--log-level"), level)) {
@@ -88,10 +91,7 @@ int run(int argc, const char* const* argv) {
     eng::Random::seed(uint64_t(*seed));
     if (opt.has("--data-dir")) eng::Paths::setDataDir(opt.get("--data-dir"));
 
-    eng::EngineConfig config;
-    config.headless = opt.has("--headless");
-    config.developerMode = opt.has("--dev");
-    config.touchMode = opt.has("--touch");
+    const eng::EngineConfig config = eng::engineConfig(opt);
     eng::Engine engine(config);
     if (!eng::FacilityRegistry::installAll(engine, opt)) return 1;
 
@@ -114,7 +114,8 @@ int run(int argc, const char* const* argv) {
         recorder->attach(engine);
     }
     if (script) {
-        auto& runner = engine.addSystem(std::make_unique<eng::ScriptRunner>(*script, opt.get("--probe-out")));
+        auto& runner =
+            engine.addSystem(std::make_unique<eng::ScriptRunner>(*script, opt.get("--probe-out")));
         if (!runner.ok()) return 2;
     }
     auto load = scenes->loadScene(scene);
@@ -130,7 +131,8 @@ int run(int argc, const char* const* argv) {
         double frameSeconds = *dt;
         if (script && !script->frameTimes.empty() && !opt.has("--dt")) {
             // A recording replays its own frame lengths, windowed or not.
-            frameSeconds = size_t(n) < script->frameTimes.size() ? script->frameTimes[size_t(n)] : *dt;
+            frameSeconds =
+                size_t(n) < script->frameTimes.size() ? script->frameTimes[size_t(n)] : *dt;
         } else if (!config.headless) {
             // A window frame lasts what it really lasted (vsync paces it); the first frame
             // and stalls count as one nominal frame.

@@ -29,21 +29,10 @@ void EngineFixture::SetUp() {
 void EngineFixture::restart(std::vector<std::string> extra) {
     engine_.reset();
     eng::Random::seed(1);
-    std::vector<std::string> args{"flipdrive", "--headless"};
-    for (auto& e : extra)
-        args.push_back(e);
-    std::vector<const char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.c_str());
-    std::string err;
-    auto opts = eng::Options::parse(int(argv.size()), argv.data(), err);
-    ASSERT_TRUE(opts) << err;
-    eng::EngineConfig cfg;
-    cfg.headless = true;
-    cfg.developerMode = opts->has("--dev");
-    cfg.touchMode = opts->has("--touch");
-    engine_ = std::make_unique<eng::Engine>(cfg);
-    ASSERT_TRUE(eng::FacilityRegistry::installAll(*engine_, *opts));
+    std::vector<std::string> args{"--headless"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    engine_ = eng::makeEngine(args);
+    ASSERT_TRUE(engine_) << "the engine did not start with these options";
 }
 
 void EngineFixture::TearDown() {

@@ -33,4 +33,27 @@ bool FacilityRegistry::installAll(Engine& engine, const Options& options) {
     return true;
 }
 
+EngineConfig engineConfig(const Options& options) {
+    EngineConfig config;
+    config.headless = options.has("--headless");
+    config.developerMode = options.has("--dev");
+    config.touchMode = options.has("--touch");
+    return config;
+}
+
+std::unique_ptr<Engine> makeEngine(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"flipdrive"};
+    for (auto& a : args)
+        argv.push_back(a.c_str());
+    std::string error;
+    auto options = Options::parse(int(argv.size()), argv.data(), error);
+    if (!options) {
+        log::error("{}", error);
+        return nullptr;
+    }
+    auto engine = std::make_unique<Engine>(engineConfig(*options));
+    if (!FacilityRegistry::installAll(*engine, *options)) return nullptr;
+    return engine;
+}
+
 }  // namespace eng

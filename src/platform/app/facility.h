@@ -4,6 +4,7 @@
 // test fixture both build engines through installFacilities, so tests run the same set-up
 // as the game.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/app/options.h"
@@ -25,6 +26,14 @@ class FacilityRegistry {
     static bool installAll(Engine& engine, const Options& options);
     static const std::vector<Facility>& all();
 };
+
+/// The engine configuration the command line asks for (--headless, --dev, --touch).
+EngineConfig engineConfig(const Options& options);
+
+/// An engine as the game builds it, from command-line words (without the program name),
+/// with every facility installed; null (after an error line) when the words or a facility
+/// fail. Tests and benchmarks build their engines this way.
+std::unique_ptr<Engine> makeEngine(const std::vector<std::string>& args);
 
 }  // namespace eng
 

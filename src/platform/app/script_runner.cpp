@@ -32,6 +32,19 @@ GameObject* findObject(Engine& e, std::string_view path) {
     return nullptr;
 }
 
+// Every object, root by root, each subtree breadth-first (inactive ones included).
+std::vector<GameObject*> everyObject(Engine& e) {
+    std::vector<GameObject*> out;
+    for (GameObject* root : e.rootObjects()) {
+        const size_t first = out.size();
+        out.push_back(root);
+        for (size_t i = first; i < out.size(); ++i)
+            for (Transform* ch : out[i]->transform().children())
+                out.push_back(&ch->gameObject());
+    }
+    return out;
+}
+
 struct MemberPath {
     GameObject* object = nullptr;
     Component* component = nullptr;  // set for "Type.member" forms
@@ -47,25 +60,17 @@ bool resolveMember(Engine& e, const std::string& path, MemberPath& out, std::str
         out.member = path.substr(dot + 1);
         if (!TypeRegistry::instance().find(out.type))
             return error = "unknown component type " + out.type, false;
-        for (GameObject* root : e.rootObjects()) {
-            std::vector<GameObject*> stack{root};
-            while (!stack.empty() && !out.component) {
-                GameObject* g = stack.front();
-                stack.erase(stack.begin());
-                for (auto& c : g->components()) {
-                    const TypeInfo* t = TypeRegistry::instance().of(*c);
-                    for (; t; t = t->base())
-                        if (t->name == out.type) break;
-                    if (t && !c->isBeingDestroyed()) {
-                        out.component = c.get();
-                        out.object = g;
-                        break;
-                    }
+        for (GameObject* g : everyObject(e)) {
+            for (auto& c : g->components()) {
+                const TypeInfo* t = TypeRegistry::instance().of(*c);
+                for (; t; t = t->base())
+                    if (t->name == out.type) break;
+                if (t && !c->isBeingDestroyed()) {
+                    out.component = c.get();
+                    out.object = g;
+                    return true;
                 }
-                for (Transform* ch : g->transform().children())
-                    stack.push_back(&ch->gameObject());
             }
-            if (out.component) return true;
         }
         return error = "no " + out.type + " in the scene", false;
     }
@@ -377,18 +382,7 @@ uint64_t stateHash(Engine& e) {
         for (size_t i = 0; i < n; ++i)
             h = (h ^ p[i]) * 1099511628211ull;
     };
-    std::vector<GameObject*> stack;
-    for (GameObject* r : e.rootObjects())
-        stack.push_back(r);
-    std::vector<GameObject*> order;
-    while (!stack.empty()) {
-        GameObject* g = stack.front();
-        stack.erase(stack.begin());
-        order.push_back(g);
-        for (Transform* c : g->transform().children())
-            stack.push_back(&c->gameObject());
-    }
-    for (GameObject* g : order) {
+    for (GameObject* g : everyObject(e)) {
         mix(g->name().data(), g->name().size());
         const bool active = g->activeSelf();
         mix(&active, 1);

@@ -12,6 +12,10 @@ ifneq ($(SANITIZE),)
 endif
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DFLIPDRIVE_SANITIZE=$(SANITIZE)
+# ccache, where the machine has it, makes rebuilds of several checkouts cheap.
+ifneq ($(shell command -v ccache 2>/dev/null),)
+  CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+endif
 
 .PHONY: setup configure build test play bench fuzz format clean
 

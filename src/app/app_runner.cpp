@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/data/scene_manager.h"
+#include "platform/render/renderer.h"
 
 FD_OPTION("--help", "", "show this help and exit")
 FD_OPTION("--version", "", "print the version and exit")
@@ -113,10 +114,11 @@ int run(int argc, const char* const* argv) {
         recorder = &engine.addSystem(std::make_unique<eng::RunRecorder>(scene, uint64_t(*seed)));
         recorder->attach(engine);
     }
+    eng::ScriptRunner* runner = nullptr;
     if (script) {
-        auto& runner =
-            engine.addSystem(std::make_unique<eng::ScriptRunner>(*script, opt.get("--probe-out")));
-        if (!runner.ok()) return 2;
+        runner = &engine.addSystem(
+            std::make_unique<eng::ScriptRunner>(*script, opt.get("--probe-out")));
+        if (!runner->ok()) return 2;
     }
     auto load = scenes->loadScene(scene);
     if (load->failed() || scenes->lastLoadErrors() > 0) {
@@ -144,7 +146,20 @@ int run(int argc, const char* const* argv) {
         engine.step(frameSeconds);
     }
     if (recorder && !recorder->save(opt.get("--record"))) return 1;
-    return 0;
+    int code = 0;
+    if (runner && runner->waiting() > 0) {
+        eng::log::error("{} script step(s) waited with \"until\" and never happened",
+                        runner->waiting());
+        code = 1;
+    }
+    if (auto* renderer = engine.system<eng::Renderer>()) {
+        if (renderer->screenshotFailures() > 0) code = 1;
+        if (opt.has("--screenshot") && renderer->screenshotPending()) {
+            eng::log::error("the run ended before the screenshot's frame");
+            code = 1;
+        }
+    }
+    return code;
 }
 
 }  // namespace app

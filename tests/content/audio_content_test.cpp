@@ -12,6 +12,7 @@
 #include "content/sound_synth.h"
 #include "platform/audio/audio_clip_library.h"
 #include "platform/core/log.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -83,15 +84,14 @@ TEST(SongComposer, FourSongsOverAMinuteEachWithTheirOwnTempo) {
 TEST(AudioContent, NamesResolveAndExportWritesReadableFiles) {
     EXPECT_TRUE(eng::AudioClipLibrary::get("sound:Backfire").ok());
     EXPECT_TRUE(eng::AudioClipLibrary::has("song:Night Drive"));
-    const auto dir = std::filesystem::temp_directory_path() / "flipdrive-export-test";
-    std::filesystem::remove_all(dir);
+    const test::TempDir tmp;
+    const auto dir = tmp / "export";
     auto r = content::AudioContent::exportAll(dir);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value(), int(SoundEffects::names().size() + SongComposer::songs().size()));
     auto back = eng::AudioClip::loadWav(dir / "sound-HardCrash.wav");
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_NEAR(back.value()->length(), SoundEffects::make("HardCrash")->length(), 1e-3);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AudioContent, ExportCommandReportsABadFolder) {

@@ -44,6 +44,16 @@ class TestTrackTest : public test::EngineFixture {
         stepSeconds(1.5, 0.02);  // settle on the suspension
     }
     float forwardSpeed() { return glm::dot(body->velocity(), player->transform().forward()); }
+    /// Full throttle until the car reaches `kph`; false when it has not within 20 s of game
+    /// time (a car that stops accelerating fails the test instead of hanging it).
+    bool accelerateTo(float kph) {
+        input->setAxisRaw("Vertical", 1);
+        for (int frame = 0; frame < 50 * 20; ++frame) {
+            if (car->kph >= kph) return true;
+            stepFrames(1, 0.02);
+        }
+        return car->kph >= kph;
+    }
 
     eng::GameObject* player = nullptr;
     game::CarSystem* car = nullptr;
@@ -132,9 +142,7 @@ TEST_P(CarDrivingTest, FullThrottlePicksFirstGearClimbsTheBandsAndSettlesAtTheLi
 TEST_P(CarDrivingTest, BrakingStopsTheCarAndHoldingOnReverses) {
     loadWithCar(GetParam());
     toStraight();
-    input->setAxisRaw("Vertical", 1);
-    while (car->kph < 80)
-        stepFrames(1, 0.02);
+    ASSERT_TRUE(accelerateTo(80)) << "the car reached only " << car->kph << " km/h";
     input->setAxisRaw("Vertical", -1);
     int frames = 0;
     while (forwardSpeed() > 0.3f && frames < 50 * 30) {
@@ -152,9 +160,7 @@ TEST_P(CarDrivingTest, BrakingStopsTheCarAndHoldingOnReverses) {
 TEST_P(CarDrivingTest, HandbrakeTurnSlidesTheTailOut) {
     loadWithCar(GetParam());
     toStraight();
-    input->setAxisRaw("Vertical", 1);
-    while (car->kph < 60)
-        stepFrames(1, 0.02);
+    ASSERT_TRUE(accelerateTo(60)) << "the car reached only " << car->kph << " km/h";
     input->setAxisRaw("Vertical", 0).setAxisRaw("Horizontal", 1).buttonDown("Handbrake");
     float maxSlip = 0;
     for (int i = 0; i < 100; ++i) {
@@ -173,9 +179,7 @@ TEST_P(CarDrivingTest, HandbrakeTurnSlidesTheTailOut) {
 TEST_P(CarDrivingTest, HandbrakeSlideIsCaughtByCountersteering) {
     loadWithCar(GetParam());
     toStraight();
-    input->setAxisRaw("Vertical", 1);
-    while (car->kph < 60)
-        stepFrames(1, 0.02);
+    ASSERT_TRUE(accelerateTo(60)) << "the car reached only " << car->kph << " km/h";
     auto slip = [&] {
         const eng::Vec3 v = body->velocity();
         return glm::degrees(std::acos(

@@ -66,8 +66,8 @@ std::vector<int> stepLines(std::string_view text) {
     return lines;
 }
 
-const char* const kKinds[] = {"axis",  "button", "key", "touch", "tilt",  "mouse",
-                              "event", "call",   "set", "load",  "probe", "quit"};
+const char* const kKinds[] = {"axis", "button", "key",   "touch",      "tilt", "mouse", "event",
+                              "call", "set",    "load",  "screenshot", "probe", "quit"};
 
 bool readFrameNumber(const Json& v, uint64_t& out) {
     if (!v.is_number_integer() || v.get<int64_t>() < 0) return false;
@@ -145,7 +145,8 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
             continue;
         }
         for (const char* k : kKinds)
-            if (s.contains(k)) {
+            // Inside a mouse step "button" is the mouse button, not a named button.
+            if (s.contains(k) && !(s.contains("mouse") && std::string_view(k) == "button")) {
                 if (!step.kind.empty()) {
                     log::error("{}: a step does one thing, found both \"{}\" and \"{}\"", where,
                                step.kind, k);
@@ -158,8 +159,7 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         if (step.kind.empty()) {
             log::error(
                 "{}: unknown step (no axis, button, key, touch, tilt, mouse, event, call, set, "
-                "load, "
-                "probe or quit)",
+                "load, screenshot, probe or quit)",
                 where);
             continue;
         }
@@ -191,6 +191,14 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         if (!timed) {
             log::error("{}: a step needs \"frame\" or \"time\"", where);
             continue;
+        }
+        if (s.contains("until")) {
+            if (!s["until"].is_string() || !s.contains("equals") || step.every) {
+                log::error("{}: \"until\" takes a probe path and needs \"equals\": value", where);
+                continue;
+            }
+            step.until = s["until"].get<std::string>();
+            step.equals = s["equals"];
         }
         step.body = s;
         script.steps.push_back(std::move(step));

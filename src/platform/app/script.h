@@ -14,6 +14,7 @@
 //      {"frame": 60, "probe": "Player/CarSystem.kph"},
 //      {"from": 0, "to": 600, "every": 60, "probe": "@CarSystem.CurrentGear"},
 //      {"frame": 61, "event": {"t": "KeyDown", "code": 26}},
+//      {"frame": 1, "screenshot": "menu.png", "until": "tweens.ending", "equals": 0},
 //      {"frame": 600, "quit": true}]}
 //
 // A step happens during frame `frame` (0 is the first frame of the run) or during the
@@ -21,7 +22,8 @@
 // sets and loads take effect at the start of that frame; probes read the state at its end.
 // Probe paths: "Obj/Path/Type.field", "@Type.field" (the first such component),
 // "Obj/Path.position" / ".rotation" / ".localPosition" / ".active", "pref:Key",
-// "save:Key", "time.timeScale", "time.fixedDeltaTime", "time.frameCount", "state.hash".
+// "save:Key", "time.timeScale", "time.fixedDeltaTime", "time.frameCount", "state.hash",
+// "tweens.ending" (running tweens that end by themselves).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,7 +42,11 @@ struct ScriptStep {
     // A repeating probe: every `every` frames from `from` to `to` (inclusive).
     uint64_t from = 0, to = 0, every = 0;
     std::string kind;  ///< "axis", "button", "key", "touch", "tilt", "mouse", "event", "call",
-                       ///< "set", "load", "probe", "quit"
+                       ///< "set", "load", "probe", "screenshot", "quit"
+    /// A step with "until" waits, from its frame or time on, for the first frame that starts
+    /// with this probe path reading `equals` (a state, so nothing depends on frame rates).
+    std::string until;
+    Json equals;
     Json body;         ///< the step object as written
 };
 

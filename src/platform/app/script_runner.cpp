@@ -10,6 +10,8 @@
 #include "platform/data/scene_manager.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
+#include "platform/render/renderer.h"
+#include "platform/tween/tween_system.h"
 
 namespace eng {
 namespace {
@@ -140,9 +142,27 @@ void ScriptRunner::fail(const ScriptStep& s, const std::string& message) {
 }
 
 bool ScriptRunner::due(const ScriptStep& s, uint64_t frame, double startTime) const {
-    if (s.frame) return *s.frame == frame;
+    if (s.frame) return s.until.empty() ? *s.frame == frame : frame >= *s.frame;
     if (s.time) return startTime + 1e-9 >= *s.time;
     return false;
+}
+
+bool ScriptRunner::holds(Engine& e, const ScriptStep& s) {
+    if (s.until.empty()) return true;
+    std::string err;
+    auto value = probe(e, s.until, err);
+    if (!value) {
+        fail(s, "\"until\": " + err);
+        return true;  // reported once; the step is dropped
+    }
+    return *value == s.equals;
+}
+
+int ScriptRunner::waiting() const {
+    int n = 0;
+    for (size_t i = 0; i < script_.steps.size(); ++i)
+        if (!done_[i] && !script_.steps[i].until.empty()) ++n;
+    return n;
 }
 
 void ScriptRunner::beginFrame(Engine& e) {
@@ -157,7 +177,10 @@ void ScriptRunner::beginFrame(Engine& e) {
             continue;
         }
         if (done_[i] || !due(s, frame_, frameStart_)) continue;
+        const int before = errors_;
+        if (!holds(e, s)) continue;
         done_[i] = true;
+        if (errors_ != before) continue;
         if (s.kind == "probe")
             dueProbes_.push_back(i);
         else
@@ -316,6 +339,12 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
                 return fail(s, "no scene at that build index");
             async ? sm->loadSceneAsync(index) : sm->loadScene(index);
         }
+    } else if (s.kind == "screenshot") {
+        if (!b["screenshot"].is_string() || b["screenshot"].get<std::string>().empty())
+            return fail(s, "needs \"screenshot\": file name of a PNG");
+        auto* r = e.system<Renderer>();
+        if (!r || !r->windowed()) return fail(s, "a screenshot needs a window (not --headless)");
+        r->requestScreenshot(b["screenshot"].get<std::string>());
     } else if (s.kind == "quit") {
         e.quit();
     }
@@ -343,6 +372,10 @@ std::optional<Json> ScriptRunner::probe(Engine& e, const std::string& path, std:
     if (path == "time.frameCount") return Json(t.frameCount);
     if (path == "time.time") return Json(t.time);
     if (path == "state.hash") return Json(stateHash(e));
+    if (path == "tweens.ending") {
+        auto* tweens = TweenSystem::of(e);
+        return Json(tweens ? tweens->endingCount() : 0);
+    }
     if (path == "scene.name") {
         auto* sm = SceneManager::of(e);
         return Json(sm ? sm->activeSceneName() : std::string());

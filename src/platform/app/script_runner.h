@@ -26,6 +26,8 @@ class ScriptRunner final : public EngineSystem {
     const Script& script() const { return script_; }
     /// Errors reported so far (bad steps, unresolved paths).
     int errors() const { return errors_; }
+    /// Steps with "until" whose state never came (the run ended first).
+    int waiting() const;
     /// Every probe written so far, as JSON objects.
     const std::vector<Json>& probes() const { return probes_; }
 
@@ -40,6 +42,7 @@ class ScriptRunner final : public EngineSystem {
 
   private:
     bool due(const ScriptStep& s, uint64_t frame, double startTime) const;
+    bool holds(Engine& e, const ScriptStep& s);
     void apply(Engine& e, const ScriptStep& s);
     void fail(const ScriptStep& s, const std::string& message);
     void writeProbe(Engine& e, const ScriptStep& s, uint64_t frame);

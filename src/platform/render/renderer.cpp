@@ -103,8 +103,10 @@ void Renderer::render(Engine& engine) {
             std::vector<uint8_t> rgba;
             if (!backend_->readPixels(w, h, rgba)) {
                 log::error("screenshot: cannot read the frame");
+                ++screenshotFailures_;
             } else if (auto r = writePng(screenshot_, w, h, rgba); !r.ok()) {
                 log::error("screenshot: {}", r.error());
+                ++screenshotFailures_;
             } else {
                 log::info("screenshot of frame {} written to {}", engine.time().frameCount,
                           screenshot_.string());

@@ -65,6 +65,9 @@ class Renderer final : public EngineSystem {
     /// engine to quit after it when `quitAfter`; false (with a log line) when headless.
     bool requestScreenshot(std::filesystem::path file, bool quitAfter = false,
                            uint64_t atFrame = 0);
+    /// Screenshots asked for and not yet written; those that could not be written.
+    bool screenshotPending() const { return !screenshot_.empty(); }
+    int screenshotFailures() const { return screenshotFailures_; }
 
     /// Used by the window facility: draws through GL from now on.
     void attachBackend(std::unique_ptr<RenderBackend> backend);
@@ -105,6 +108,7 @@ class Renderer final : public EngineSystem {
     std::filesystem::path screenshot_;
     bool quitAfterScreenshot_ = false;
     uint64_t screenshotFrame_ = 0;
+    int screenshotFailures_ = 0;
 
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;

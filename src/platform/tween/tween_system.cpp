@@ -40,6 +40,14 @@ void TweenSystem::cancelAll(const GameObject& object) {
             if (t->object.get() == &object) t->cancelled = true;
 }
 
+size_t TweenSystem::endingCount() const {
+    size_t n = 0;
+    for (auto* list : {&tweens_, &starting_})
+        for (auto& t : *list)
+            if (!t->cancelled && t->object && (t->mode == RepeatMode::Once || t->repeat >= 0)) ++n;
+    return n;
+}
+
 int TweenSystem::count(const GameObject& object) const {
     int n = 0;
     for (auto* list : {&tweens_, &starting_})

@@ -25,6 +25,9 @@ class TweenSystem final : public EngineSystem {
     void cancelAll(const GameObject& object);
     int count(const GameObject& object) const;
     size_t activeCount() const { return tweens_.size() + starting_.size(); }
+    /// Running tweens that will end by themselves (endless repeats left out): 0 once every
+    /// entrance and one-shot animation of the screen is over.
+    size_t endingCount() const;
 
     int order() const override { return 0; }
     void animate(Engine& e) override;

@@ -11,6 +11,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/audio/voice_mixer.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -215,7 +216,8 @@ TEST(AudioClipWav, WritesAndReadsBack) {
     for (int i = 0; i < 2000; ++i)
         s.push_back(std::sin(float(i) * 0.05f) * 0.9f);
     eng::AudioClip clip("x", 2, 22050, s);
-    const auto path = std::filesystem::temp_directory_path() / "flipdrive-wav-test.wav";
+    const test::TempDir tmp;
+    const auto path = tmp / "clip.wav";
     ASSERT_TRUE(clip.writeWav(path).ok());
     auto back = eng::AudioClip::loadWav(path);
     ASSERT_TRUE(back.ok()) << back.error();
@@ -225,7 +227,6 @@ TEST(AudioClipWav, WritesAndReadsBack) {
     for (size_t i = 0; i < s.size(); ++i)
         EXPECT_NEAR(back.value()->samples()[i], s[i], 1.0 / 16000);
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
-    std::filesystem::remove(path);
 }
 
 std::vector<uint8_t> wav(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits,

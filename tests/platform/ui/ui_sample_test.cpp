@@ -2,6 +2,8 @@
 // drawn under a virtual X display, where its text must come out crisp.
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "platform/render/texture.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -56,12 +58,23 @@ TEST_F(UiSampleTest, TypingANameIsHeldToFourteenLetters) {
 TEST_F(UiSampleTest, WindowedScreenshotShowsCrispTextAndTheControls) {
     if (!test::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string file = (dataDir() / "uisample.png").string();
+    // The buttons' entrances run in real time, and an unpaced window draws frames at any
+    // rate: the shot waits for the state "no entrance is running" (the pulse never ends and
+    // does not count), and the frame limit only stops a run where it never comes.
+    const std::string script = (dataDir() / "shot.json").string();
+    {
+        std::ofstream f(script);
+        f << R"({"scene": "UiSample", "steps": [
+              {"frame": 1, "screenshot": ")"
+          << file << R"(", "until": "tweens.ending", "equals": 0},
+              {"frame": 1, "quit": true, "until": "tweens.ending", "equals": 0}]})";
+    }
     const int code = test::runProcess(
-        {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene", "UiSample",
-         "--screenshot", file, "--frames", "120", "--width", "1280", "--height", "720",
-         "--log-level", "warning", "--data-dir", dataDir().string()},
+        {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--script", script,
+         "--frames", "3000", "--no-vsync", "--width", "1280", "--height", "720", "--log-level",
+         "warning", "--data-dir", dataDir().string()},
         test::windowedEnv());
-    ASSERT_EQ(code, 0) << "the windowed run failed";
+    ASSERT_EQ(code, 0) << "the windowed run failed or ended before its entrances did";
     auto shot = eng::Texture::fromFile(file);
     ASSERT_TRUE(shot.ok()) << shot.error();
     const eng::Texture& t = *shot.value();
@@ -72,7 +85,7 @@ TEST_F(UiSampleTest, WindowedScreenshotShowsCrispTextAndTheControls) {
     auto pixel = [&](eng::Vec2 p) { return t.pixel(int(p.x), 719 - int(p.y)); };
     const eng::Color bg = pixel({5, 360});
     EXPECT_NEAR(bg.r, 0.11f, 0.02f);
-    // Left of the caption: covered once the button's real-time entrance is most of the way.
+    // Left of the caption: covered once the button has grown to its full size.
     const eng::Color garage =
         pixel(screenRect("Canvas/Safe/Menu/Garage").center() - eng::Vec2(80, 0));
     EXPECT_NEAR(garage.b, 0.95f, 0.03f) << "the blue button";

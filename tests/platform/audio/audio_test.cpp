@@ -282,8 +282,8 @@ TEST(AudioClipWav, MalformedFilesAreErrorsNotCrashes) {
 }
 
 TEST(AudioClipOgg, DecodesVorbisAndRejectsBrokenStreams) {
-    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                      "data" / "tone.ogg";
+    // The test data folder by its absolute name: __FILE__ is relative under ccache.
+    const auto file = std::filesystem::path(FLIPDRIVE_TEST_DATA) / "tone.ogg";
     auto clip = eng::AudioClip::loadFile(file);
     ASSERT_TRUE(clip.ok()) << clip.error();
     EXPECT_EQ(clip.value()->channels(), 1);

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <random>
 
 #include "platform/core/debug_draw.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/gl_shaders.h"
 #include "platform/render/gl_texture.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
@@ -24,186 +26,6 @@ namespace eng {
 namespace {
 
 constexpr int kMaxLights = 8;
-
-const char* kSurfaceVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform vec2 uUvScale;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vShadow;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = normalize(uNormalMat * aNormal);
-    vUv = aUv * uUvScale;
-    vShadow = uLightViewProj * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Lighting: a hemisphere ambient from the camera's sky and ground colours, the sun with a
-// 3x3 PCF shadow lookup, and the point / spot lights with a smooth range fall-off. The
-// dissolve cut-off hides the pixels whose block noise is below "_cutoff".
-const char* kSurfaceFs = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadow;
-out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uLit;
-uniform float uCutoff;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform int uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightColor[8];
-uniform vec4 uLightDir[8];
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float shadowAt(vec3 n) {
-    if (uShadows == 0) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = max(0.0015, 0.004 * (1.0 - dot(n, uSunDir)));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
-}
-void main() {
-    if (uCutoff > 0.0 && hash(floor(vUv * 48.0)) < uCutoff) discard;
-    vec4 base = uColor;
-    if (uHasTex != 0) base *= texture(uTex, vUv);
-    vec3 rgb;
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-        light += uSunColor * max(dot(n, uSunDir), 0.0) * shadowAt(n);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l;
-            float fall = 1.0;
-            if (uLightColor[i].w < 0.5) {
-                l = -uLightDir[i].xyz;
-            } else {
-                vec3 d = uLightPos[i].xyz - vWorld;
-                float dist = length(d);
-                l = d / max(dist, 1e-4);
-                float r = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
-                fall = r * r;
-                if (uLightColor[i].w > 1.5) {
-                    float c = dot(-l, uLightDir[i].xyz);
-                    fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25), c);
-                }
-            }
-            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall;
-        }
-        rgb = base.rgb * light + uEmission;
-    } else {
-        rgb = base.rgb + uEmission;
-    }
-    if (uFog.y > uFog.x) {
-        float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        rgb = mix(rgb, uFogColor, f);
-    }
-    fragColor = vec4(rgb, base.a);
-}
-)";
-
-const char* kShadowVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
-uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
-)";
-const char* kShadowFs = R"(#version 330 core
-void main() {}
-)";
-
-// Particles, trails, sprites and developer lines: world-space vertices with a colour.
-const char* kColorVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vWorld = aPos;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-const char* kColorFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-in vec3 vWorld;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uSoftDisc;
-uniform vec4 uTint;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform int uAdditive;
-void main() {
-    vec4 c = vColor * uTint;
-    if (uHasTex != 0) c *= texture(uTex, vUv);
-    if (uSoftDisc != 0) c.a *= 1.0 - smoothstep(0.55, 1.0, length(vUv * 2.0 - 1.0));
-    if (c.a <= 0.003) discard;
-    if (uFog.y > uFog.x) {
-        float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uAdditive != 0 ? vec3(0.0) : uFogColor, f);
-    }
-    fragColor = c;
-}
-)";
-
-const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
-}
-)";
-const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uSky;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.4));
-    fragColor = vec4(c, 1.0);
-}
-)";
 
 struct GpuMesh {
     std::weak_ptr<const MeshData> owner;
@@ -271,10 +93,65 @@ void appendVertices(std::vector<float>& out, const MeshData& m, const Mat4* worl
     }
 }
 
+// A tiling value-noise picture (four octaves), for the clouds and the ground's large-scale
+// variation. Made once at start-up; 256 x 256, one channel.
+GLuint makeNoiseTexture() {
+    constexpr int kSize = 256;
+    std::mt19937 rng(20261225);
+    std::uniform_real_distribution<float> uni(0, 1);
+    std::vector<float> acc(kSize * kSize, 0.f);
+    float total = 0;
+    for (int octave = 0, cells = 8; octave < 4; ++octave, cells *= 2) {
+        std::vector<float> lattice(size_t(cells * cells));
+        for (float& v : lattice)
+            v = uni(rng);
+        const float amp = 1.0f / float(1 << octave);
+        total += amp;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float fx = float(x) * float(cells) / kSize, fy = float(y) * float(cells) / kSize;
+                const int x0 = int(fx), y0 = int(fy);
+                float tx = fx - float(x0), ty = fy - float(y0);
+                tx = tx * tx * (3 - 2 * tx);
+                ty = ty * ty * (3 - 2 * ty);
+                auto at = [&](int i, int j) {
+                    return lattice[size_t((j % cells) * cells + (i % cells))];
+                };
+                const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+                const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+                acc[size_t(y * kSize + x)] += amp * (top + (bottom - top) * ty);
+            }
+    }
+    std::vector<uint8_t> pixels(acc.size());
+    for (size_t i = 0; i < acc.size(); ++i)
+        pixels[i] = uint8_t(std::clamp(acc[i] / total, 0.f, 1.f) * 255.f + 0.5f);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return tex;
+}
+
+Vec3 squared(const Color& c) {
+    return Vec3(c.r * c.r, c.g * c.g, c.b * c.b);
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram surface, shadow, color, sky;
+    GlProgram shadow, color, sky;
+    // Surface programs by variant (lamps * 16 + taps), compiled when a quality level first
+    // asks for one.
+    std::map<int, std::unique_ptr<GlProgram>> surfaces;
+    GlProgram* surface = nullptr;
+    GLuint noiseTex = 0;
     GLuint skyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
     std::map<const MeshData*, GpuMesh> meshes;
@@ -300,6 +177,7 @@ struct GlRenderer::Impl {
             release(m.vao, m.vbo, m.ibo);
         for (auto& b : batches)
             release(b.vao, b.vbo, b.ibo);
+        glDeleteTextures(1, &noiseTex);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteVertexArrays(1, &streamVao);
         glDeleteBuffers(1, &streamVbo);
@@ -337,6 +215,27 @@ struct GlRenderer::Impl {
     }
 
     GLuint texture(Texture* t) { return glTextureName(t); }
+
+    GlProgram* surfaceProgram(int lamps, int taps) {
+        lamps = std::clamp(lamps, 0, kMaxLights);
+        taps = taps <= 0 ? 0 : (taps < 4 ? 1 : (taps < 9 ? 4 : 9));
+        auto& p = surfaces[lamps * 16 + taps];
+        if (p) return p.get();
+        auto made = std::make_unique<GlProgram>();
+        std::string error;
+        if (!made->build("surface", shaders::kSurfaceVs, shaders::surfaceFs(lamps, taps).c_str(),
+                         error)) {
+            log::error("{}", error);
+            if (lamps == 0 && taps == 0) return nullptr;
+            return surfaceProgram(0, 0);
+        }
+        made->use();
+        made->set("uTex", 0);
+        made->set("uShadowMap", 1);
+        made->set("uNoise", 2);
+        p = std::move(made);
+        return p.get();
+    }
 
     GpuMesh* gpuMesh(const std::shared_ptr<const MeshData>& m) {
         auto& g = meshes[m.get()];
@@ -415,7 +314,7 @@ struct GlRenderer::Impl {
                 sun = l;
         if (sun) {
             lights.sunDir = -sun->transform().forward();
-            lights.sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+            lights.sunColor = squared(sun->color) * sun->intensity;
             lights.sunShadows = sun->shadows;
         }
         std::vector<std::pair<float, Light*>> rest;
@@ -434,7 +333,7 @@ struct GlRenderer::Impl {
                                    ? 0.f
                                    : (l->lightType == LightType::Point ? 1.f : 2.f);
             lights.pos[i] = Vec4(l->transform().position(), std::max(0.01f, l->range));
-            lights.color[i] = Vec4(Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, type);
+            lights.color[i] = Vec4(squared(l->color) * l->intensity, type);
             lights.dir[i] =
                 Vec4(l->transform().forward(),
                      std::cos(glm::radians(glm::clamp(l->spotAngle, 1.f, 179.f) * 0.5f)));
@@ -511,6 +410,8 @@ struct GlRenderer::Impl {
         p.set("uUvScale", m->textureScale);
         p.set("uLit", m->shader == ShaderKind::Unlit || m->shader == ShaderKind::Additive ? 0 : 1);
         p.set("uCutoff", m->getFloat("_cutoff", 0));
+        p.set("uGloss", Quality::settings().gloss ? m->getFloat("_gloss", 0) : 0.f);
+        p.set("uVariation", m->getFloat("_variation", 0));
         p.set("uShadows", shadowsOn && receiveShadows ? 1 : 0);
         const GLuint tex = texture(m->mainTexture.get());
         glActiveTexture(GL_TEXTURE0);
@@ -559,14 +460,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
     r->window_ = std::move(window);
     r->impl_ = std::make_unique<Impl>();
     Impl& g = *r->impl_;
-    if (!g.surface.build("surface", kSurfaceVs, kSurfaceFs, error) ||
-        !g.shadow.build("shadow", kShadowVs, kShadowFs, error) ||
-        !g.color.build("color", kColorVs, kColorFs, error) ||
-        !g.sky.build("sky", kSkyVs, kSkyFs, error))
+    if (!g.shadow.build("shadow", shaders::kShadowVs, shaders::kShadowFs, error) ||
+        !g.color.build("color", shaders::kColorVs, shaders::kColorFs, error) ||
+        !g.sky.build("sky", shaders::kSkyVs, shaders::skyFs().c_str(), error))
         return nullptr;
-    g.surface.use();
-    g.surface.set("uTex", 0);
-    g.surface.set("uShadowMap", 1);
+    // The lowest variant must build: it is the fall-back of every other.
+    if (!g.surfaceProgram(0, 0)) {
+        error = "the surface shader does not compile (see the log)";
+        return nullptr;
+    }
+    g.sky.use();
+    g.sky.set("uNoise", 2);
+    g.noiseTex = makeNoiseTexture();
     g.color.use();
     g.color.set("uTex", 0);
     glGenVertexArrays(1, &g.skyVao);
@@ -686,33 +591,52 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (camera) {
+        // Sky and surfaces share the linear sky colours and the sun (see gl_shaders.h).
+        const Vec3 skyL = squared(camera->skyColor), horizonL = squared(camera->horizonColor),
+                   groundL = squared(camera->groundColor);
+        const Vec3 sunDir = glm::normalize(g.lights.sunDir);
+        auto setSky = [&](GlProgram& p) {
+            p.set("uSkyL", skyL);
+            p.set("uHorizonL", horizonL);
+            p.set("uGroundL", groundL);
+            p.set("uSunDir", sunDir);
+            p.set("uSunColorL", g.lights.sunColor);
+        };
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, g.noiseTex);
         if (camera->clearFlags == CameraClear::Sky) {
             glDepthMask(GL_FALSE);
             g.sky.use();
             g.sky.set("uInvViewProj", glm::inverse(g.viewProj));
-            g.sky.set("uSky", Vec3(camera->skyColor.vec()));
-            g.sky.set("uHorizon", Vec3(camera->horizonColor.vec()));
-            g.sky.set("uGround", Vec3(camera->groundColor.vec()));
+            setSky(g.sky);
+            g.sky.set("uClouds", q.clouds);
+            // The cloud layer drifts slowly on real time.
+            const float t = float(r.engine_.time().unscaledTime);
+            g.sky.set("uWind", Vec2(t * 0.0021f, t * 0.0008f));
             glBindVertexArray(g.skyVao);
             g.draw(GL_TRIANGLES, 3, false);
             glDepthMask(GL_TRUE);
         }
 
-        GlProgram& s = g.surface;
+        g.surface = g.surfaceProgram(q.lamps, g.shadowsOn ? q.shadowTaps : 0);
+        GlProgram& s = *g.surface;
         s.use();
         s.set("uViewProj", g.viewProj);
         s.set("uLightViewProj", g.lightViewProj);
         s.set("uCameraPos", g.cameraPos);
         const Vec3 fogColor = Vec3(camera->horizonColor.vec());
         const Vec2 fog{camera->fogStart, camera->fogEnd};
-        s.set("uFogColor", fogColor);
         s.set("uFog", fog);
-        s.set("uSkyAmbient", Vec3(camera->skyColor.vec()) * 0.45f);
-        s.set("uGroundAmbient", Vec3(camera->groundColor.vec()) * 0.35f);
-        s.set("uSunDir", glm::normalize(g.lights.sunDir));
-        s.set("uSunColor", g.lights.sunColor);
+        setSky(s);
+        // Ambient from the sky dome and the light bounced off the ground, in linear light.
+        s.set("uSkyAmbient", skyL * 0.55f + horizonL * 0.25f);
+        s.set("uGroundAmbient", groundL * 0.3f + squared(camera->horizonColor) * 0.05f);
         s.set("uShadowTexel", g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
-        s.set("uLightCount", g.lights.count);
+        for (int i = g.lights.count; i < kMaxLights; ++i) {
+            g.lights.pos[i] = Vec4(0, -1000, 0, 1);
+            g.lights.color[i] = Vec4(0, 0, 0, 1);
+            g.lights.dir[i] = Vec4(0, -1, 0, 1);
+        }
         glUniform4fv(s.location("uLightPos"), kMaxLights, &g.lights.pos[0].x);
         glUniform4fv(s.location("uLightColor"), kMaxLights, &g.lights.color[0].x);
         glUniform4fv(s.location("uLightDir"), kMaxLights, &g.lights.dir[0].x);

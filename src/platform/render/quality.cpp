@@ -10,13 +10,13 @@ namespace {
 // Low levels buy speed on slow machines by dropping shadows first, then resolution;
 // particle density only drops below "Medium" so effects read the same on most machines.
 const std::array<QualityLevel, 7> kLevels{{
-    {"Lowest", false, 0, 0, 0, 0.5f, 0.25f},
-    {"Very Low", false, 0, 0, 0, 0.7f, 0.35f},
-    {"Low", true, 512, 30, 0, 0.85f, 0.5f},
-    {"Medium", true, 1024, 50, 0, 1.0f, 1.0f},
-    {"High", true, 2048, 80, 2, 1.0f, 1.0f},
-    {"Very High", true, 2048, 120, 4, 1.0f, 1.0f},
-    {"Highest", true, 4096, 150, 8, 1.0f, 1.0f},
+    {"Lowest", false, 0, 0, 0, 0.5f, 0.25f, 0, 0, 0, false},
+    {"Very Low", false, 0, 0, 0, 0.7f, 0.35f, 0, 2, 0, false},
+    {"Low", true, 512, 30, 0, 0.85f, 0.5f, 1, 2, 1, true},
+    {"Medium", true, 1024, 50, 0, 1.0f, 1.0f, 4, 2, 1, true},
+    {"High", true, 2048, 80, 2, 1.0f, 1.0f, 9, 4, 1, true},
+    {"Very High", true, 2048, 120, 4, 1.0f, 1.0f, 9, 8, 1, true},
+    {"Highest", true, 4096, 150, 8, 1.0f, 1.0f, 9, 8, 1, true},
 }};
 
 int gCurrent = Quality::kDefault;

@@ -1,7 +1,7 @@
 #pragma once
 // Graphics quality levels: seven named levels, index 0 ("Lowest") to 6 ("Highest"). Each
-// sets the shadow-map resolution and distance, anti-aliasing samples, render scale and
-// particle density. Applying a level takes effect from the next drawn frame; particle
+// sets the shadow-map resolution, distance and softness, anti-aliasing samples, render
+// scale, particle density, the lamps that light surfaces, clouds and gloss. Applying a level takes effect from the next drawn frame; particle
 // density changes emission at once (headless too, so particle counts match a window).
 // Process-wide; the render facility applies --quality (default "Medium") when an engine is
 // built. Main thread only.
@@ -19,6 +19,10 @@ struct QualityLevel {
     int antiAliasing = 0;         ///< multisample count; 0 = off
     float renderScale = 1;        ///< scene resolution relative to the window's pixels
     float particleDensity = 1;    ///< multiplies emission rates and burst counts
+    int shadowTaps = 4;           ///< shadow-map lookups per pixel (1, 4 or 9): softer edges
+    int lamps = 2;                ///< point and spot lights that light surfaces (0..8)
+    float clouds = 1;             ///< cloud cover drawn in the sky (0: a clear sky)
+    bool gloss = true;            ///< glossy paint and glass reflect the sky and the sun
 };
 
 class Quality {

@@ -13,12 +13,20 @@
 //   loop       radius 8, width 6, sideShift 7, segments 64
 //   halfPipe   radius 4, floorWidth 4, length 20, segments 16
 //   tube       radius 2, length 10, thickness 0.2, segments 32
+//   loft       sections [[z, bottom, top, halfBottom, halfTop]...] (at least two),
+//              arches [[z, y, radius]...], squareness 4, rings 48, around 28
+//   terrain    flatRadius 700, rise 250, outerRadius 2000, height 120, base -0.05, seed 1,
+//              rings 28, segments 160
+//   scatter    prop "pine" | "pineTrunk" | "round" | "roundTrunk" | "rock" | "bush",
+//              count 100, seed 1, areas [[x0, z0, x1, z1]...], avoid [[x0, z0, x1, z1]...],
+//              minScale 0.8, maxScale 1.3, terrain {the terrain fields: stand on its hills}
 //
 //   asphalt size 256, seed 1 · kerb size 64, stripes 2, colorA, colorB · chequered size 128,
 //   squares 8, colorA, colorB · grass size 256, seed 1 · sky size 128, top, horizon
 #include <set>
 
 #include "content/mesh_builder.h"
+#include "content/scenery_builder.h"
 #include "content/texture_builder.h"
 #include "platform/data/reflect.h"
 #include "platform/render/mesh_assets.h"
@@ -60,6 +68,12 @@ class SpecReader {
             }
         return ok_;
     }
+    eng::ReadContext& context() { return ctx_; }
+    /// The field as it stands in the file (null when absent), for nested specs.
+    const eng::Json* raw(const char* key) {
+        asked_.insert(key);
+        return spec_.contains(key) ? &spec_[key] : nullptr;
+    }
     void fail(const std::string& message) {
         ctx_.error(message);
         ok_ = false;
@@ -96,6 +110,30 @@ void textureKind(const std::string& kind, std::function<TexPtr(SpecReader&)> mak
                                    if (wrap == "clamp") t->wrap = eng::TextureWrap::Clamp;
                                    return t;
                                });
+}
+
+TerrainShape terrainShape(SpecReader& r) {
+    TerrainShape t;
+    t.flatRadius = r.positive("flatRadius", t.flatRadius);
+    t.rise = r.positive("rise", t.rise);
+    t.outerRadius = std::max(t.flatRadius + 10, r.positive("outerRadius", t.outerRadius));
+    t.height = r.get<float>("height", t.height);
+    t.base = r.get<float>("base", t.base);
+    t.seed = r.get<uint32_t>("seed", t.seed);
+    return t;
+}
+
+std::vector<Area> areas(SpecReader& r, const char* key) {
+    std::vector<Area> out;
+    for (const auto& v : r.get<std::vector<std::vector<float>>>(key, {})) {
+        if (v.size() != 4) {
+            r.fail(std::string("an entry of \"") + key + "\" is [x0, z0, x1, z1]");
+            break;
+        }
+        out.push_back({std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
+                       std::max(v[1], v[3])});
+    }
+    return out;
 }
 
 int texSize(SpecReader& r, int fallback) {
@@ -162,6 +200,62 @@ int texSize(SpecReader& r, int fallback) {
     meshKind("tube", [](SpecReader& r) {
         return tube(r.positive("radius", 2), r.positive("length", 10),
                     r.get<float>("thickness", 0.2f), r.get<int>("segments", 32));
+    });
+
+    meshKind("loft", [](SpecReader& r) {
+        std::vector<LoftSection> sections;
+        for (const auto& v : r.get<std::vector<std::vector<float>>>("sections", {})) {
+            if (v.size() != 5) {
+                r.fail("a loft section is [z, bottom, top, halfBottom, halfTop]");
+                break;
+            }
+            if (!(v[2] > v[1]) || v[3] < 0 || v[4] < 0) {
+                r.fail("a loft section needs top above bottom and widths of at least 0");
+                break;
+            }
+            sections.push_back({v[0], v[1], v[2], v[3], v[4]});
+        }
+        if (sections.size() < 2) r.fail("a loft needs at least two \"sections\"");
+        std::vector<Arch> arches;
+        for (const auto& v : r.get<std::vector<std::vector<float>>>("arches", {})) {
+            if (v.size() != 3 || !(v[2] > 0)) {
+                r.fail("a loft arch is [z, y, radius] with a radius above 0");
+                break;
+            }
+            arches.push_back({v[0], v[1], v[2]});
+        }
+        return loft(sections, arches, r.get<float>("squareness", 4), r.get<int>("rings", 48),
+                    r.get<int>("around", 28));
+    });
+
+    meshKind("terrain", [](SpecReader& r) {
+        return terrain(terrainShape(r), r.get<int>("rings", 28), r.get<int>("segments", 160));
+    });
+    meshKind("scatter", [](SpecReader& r) {
+        Scatter sc;
+        const std::string prop = r.get<std::string>("prop", "pine");
+        if (!propKind(prop, sc.kind))
+            r.fail("unknown scatter \"prop\" \"" + prop +
+                   "\" (pine, pineTrunk, round, roundTrunk, rock, bush)");
+        sc.count = r.get<int>("count", 100);
+        if (sc.count < 0 || sc.count > 20000) r.fail("\"count\" must be 0..20000");
+        sc.seed = r.get<uint32_t>("seed", 1);
+        sc.areas = areas(r, "areas");
+        if (sc.areas.empty()) r.fail("a scatter needs at least one of its \"areas\"");
+        sc.avoid = areas(r, "avoid");
+        sc.minScale = r.positive("minScale", 0.8f);
+        sc.maxScale = std::max(sc.minScale, r.positive("maxScale", 1.3f));
+        TerrainShape ground;
+        if (const eng::Json* hills = r.raw("terrain")) {
+            if (!hills->is_object()) r.fail("\"terrain\" is an object of terrain fields");
+            eng::ReadContext& ctx = r.context();
+            const eng::Json fields = hills->is_object() ? *hills : eng::Json::object();
+            SpecReader sub(fields, ctx, {});
+            ground = terrainShape(sub);
+            if (!sub.finish()) r.fail("in the field \"terrain\"");
+            sc.ground = &ground;
+        }
+        return scatter(sc);
     });
 
     textureKind("asphalt",

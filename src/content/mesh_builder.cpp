@@ -500,3 +500,94 @@ std::shared_ptr<MeshData> tube(float radius, float length, float thickness, int 
 }
 
 }  // namespace content
+
+namespace content {
+
+std::shared_ptr<MeshData> loft(std::vector<LoftSection> sections, const std::vector<Arch>& arches,
+                               float squareness, int rings, int around) {
+    Builder b;
+    std::sort(sections.begin(), sections.end(),
+              [](const LoftSection& x, const LoftSection& y) { return x.z < y.z; });
+    if (sections.size() < 2) return b.done("loft");
+    rings = std::clamp(rings, 2, 400);
+    around = std::clamp(around, 8, 128);
+    const float e = 2.0f / std::clamp(squareness, 1.0f, 16.0f);
+    const float z0 = sections.front().z, z1 = sections.back().z;
+
+    // Catmull-Rom through the sections, each value kept within its two neighbours so the
+    // surface never bulges past what the designer wrote.
+    auto at = [&](float z) {
+        size_t i = 0;
+        while (i + 2 < sections.size() && z > sections[i + 1].z)
+            ++i;
+        const LoftSection& s1 = sections[i];
+        const LoftSection& s2 = sections[i + 1];
+        const LoftSection& s0 = sections[i > 0 ? i - 1 : i];
+        const LoftSection& s3 = sections[std::min(i + 2, sections.size() - 1)];
+        const float span = std::max(1e-5f, s2.z - s1.z);
+        const float t = std::clamp((z - s1.z) / span, 0.f, 1.f);
+        auto mix = [&](float a0, float a1, float a2, float a3) {
+            const float v = catmullRom(Vec3(a0), Vec3(a1), Vec3(a2), Vec3(a3), t).x;
+            return std::clamp(v, std::min(a1, a2), std::max(a1, a2));
+        };
+        LoftSection s;
+        s.z = z;
+        s.bottom = mix(s0.bottom, s1.bottom, s2.bottom, s3.bottom);
+        s.top = mix(s0.top, s1.top, s2.top, s3.top);
+        s.halfBottom = mix(s0.halfBottom, s1.halfBottom, s2.halfBottom, s3.halfBottom);
+        s.halfTop = mix(s0.halfTop, s1.halfTop, s2.halfTop, s3.halfTop);
+        // Wheel arches lift the underside round each wheel.
+        for (const Arch& a : arches) {
+            const float dz = z - a.z;
+            if (std::abs(dz) < a.radius)
+                s.bottom = std::max(s.bottom, a.y + std::sqrt(a.radius * a.radius - dz * dz));
+        }
+        s.bottom = std::min(s.bottom, s.top - 0.03f);
+        return s;
+    };
+    auto point = [&](const LoftSection& s, float theta) {
+        const float c = std::cos(theta), sn = std::sin(theta);
+        const float mid = 0.5f * (s.bottom + s.top), hh = 0.5f * (s.top - s.bottom);
+        const float y = mid + hh * std::copysign(std::pow(std::abs(sn), e), sn);
+        const float k = std::clamp((y - s.bottom) / std::max(1e-5f, s.top - s.bottom), 0.f, 1.f);
+        const float hw = s.halfBottom + (s.halfTop - s.halfBottom) * k;
+        return Vec3(hw * std::copysign(std::pow(std::abs(c), e), c), y, s.z);
+    };
+
+    std::vector<LoftSection> ring(size_t(rings + 1));
+    for (int i = 0; i <= rings; ++i)
+        ring[size_t(i)] = at(z0 + (z1 - z0) * float(i) / float(rings));
+    const float dTheta = 2 * kPi / float(around);
+    const uint32_t first = uint32_t(b.m->positions.size());
+    for (int i = 0; i <= rings; ++i) {
+        const LoftSection& s = ring[size_t(i)];
+        const LoftSection& prev = ring[size_t(std::max(0, i - 1))];
+        const LoftSection& next = ring[size_t(std::min(rings, i + 1))];
+        for (int j = 0; j < around; ++j) {
+            const float th = float(j) * dTheta;
+            const Vec3 p = point(s, th);
+            const Vec3 tAround = point(s, th + 0.01f) - point(s, th - 0.01f);
+            const Vec3 tAlong = point(next, th) - point(prev, th);
+            Vec3 n = glm::cross(tAround, tAlong);
+            if (glm::dot(n, p - Vec3(0, 0.5f * (s.bottom + s.top), s.z)) < 0) n = -n;
+            b.vertex(p, n, {float(j) / float(around) * 4.0f, s.z});
+        }
+    }
+    b.grid(first, rings + 1, around, true);
+    // Flat caps close both ends.
+    for (int end = 0; end < 2; ++end) {
+        const LoftSection& s = ring[size_t(end ? rings : 0)];
+        const Vec3 n(0, 0, end ? 1.f : -1.f);
+        const uint32_t centre = b.vertex(Vec3(0, 0.5f * (s.bottom + s.top), s.z), n, {0, 0});
+        const uint32_t rim = uint32_t(b.m->positions.size());
+        for (int j = 0; j < around; ++j) {
+            const Vec3 p = point(s, float(j) * dTheta);
+            b.vertex(p, n, {p.x, p.y});
+        }
+        for (int j = 0; j < around; ++j)
+            b.tri(centre, rim + uint32_t(j), rim + uint32_t((j + 1) % around));
+    }
+    return b.done("loft");
+}
+
+}  // namespace content

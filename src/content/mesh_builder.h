@@ -56,6 +56,21 @@ std::shared_ptr<MeshData> halfPipe(float radius, float floorWidth, float length,
 /// A hollow cylinder along z (both faces), `length` long, walls `thickness` thick.
 std::shared_ptr<MeshData> tube(float radius, float length, float thickness, int segments = 32);
 
+/// One cross-section of a lofted shell at `z`: a rounded shape from `bottom` to `top`,
+/// `halfBottom` wide (either side of x = 0) at its foot and `halfTop` at its crown.
+struct LoftSection {
+    float z = 0, bottom = 0, top = 1, halfBottom = 0.5f, halfTop = 0.5f;
+};
+/// A wheel arch: the shell's underside is lifted over a circle about (z, y).
+struct Arch {
+    float z = 0, y = 0, radius = 0.4f;
+};
+/// A closed shell swept along z through `sections` (smoothly, never past the values
+/// written), with flat end caps; `squareness` 2 gives ellipses, higher values boxier
+/// sections with rounded corners. Car bodies, cabins and roofs are made this way.
+std::shared_ptr<MeshData> loft(std::vector<LoftSection> sections, const std::vector<Arch>& arches,
+                               float squareness = 4, int rings = 48, int around = 28);
+
 /// Turns every triangle so its front faces the side its vertex normals point to.
 void orient(MeshData& mesh);
 /// Appends `other`, moved by `offset`.

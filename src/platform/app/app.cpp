@@ -1,7 +1,5 @@
 #include "platform/app/app.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +9,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/data/resources.h"
+#include "platform/net/http_client.h"
+#include "platform/net/reachability.h"
 
 extern char** environ;
 
@@ -124,19 +124,8 @@ void App::quit() {
 }
 
 NetworkReachability App::internetReachability() {
-    if (headless()) return NetworkReachability::NotReachable;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
-    bool up = false;
-    for (ifaddrs* a = list; a && !up; a = a->ifa_next) {
-        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) ||
-            !(a->ifa_flags & IFF_RUNNING))
-            continue;
-        up = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
-    }
-    freeifaddrs(list);
-    return up ? NetworkReachability::ReachableViaLocalAreaNetwork
-              : NetworkReachability::NotReachable;
+    Engine* e = Engine::current();
+    return checkReachability(e ? HttpClient::of(*e) : nullptr);
 }
 
 }  // namespace eng

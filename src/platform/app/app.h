@@ -42,7 +42,8 @@ class App {
 
     /// Ends the run after this frame.
     static void quit();
-    /// Reachable when a network interface other than loopback is up (never headless).
+    /// Reachable when the network is on for this run, an interface other than loopback is
+    /// up and the last web request did not fail to connect (platform/net/reachability.h).
     static NetworkReachability internetReachability();
 };
 

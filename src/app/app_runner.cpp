@@ -145,6 +145,7 @@ int run(int argc, const char* const* argv) {
         }
         engine.step(frameSeconds);
     }
+    engine.notifyApplicationQuit();
     if (recorder && !recorder->save(opt.get("--record"))) return 1;
     int code = 0;
     if (runner && runner->waiting() > 0) {

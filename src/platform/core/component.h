@@ -20,6 +20,7 @@
 //    6. tweens, animators, particles, trails; UI layout and rendering;
 //    7. deferred destruction (onDisable, onDestroy, then the memory is freed);
 //       a finished asynchronous scene load replaces the scene.
+//  onApplicationQuit: once, when the run loop ends, to enabled components of active objects.
 //  onEnable / onDisable: when `enabled` or the object's active-in-hierarchy state changes.
 //  Disabling a component stops its onFrame/onLateFrame/onPhysicsStep but not its timed
 //  sequences; deactivating or destroying the object ends them.
@@ -58,6 +59,9 @@ class Component : public Object {
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onDestroy() {}
+    /// Once when the program ends its run, after the last frame (Engine::notifyApplicationQuit),
+    /// for enabled components of active objects; before any onDisable / onDestroy.
+    virtual void onApplicationQuit() {}
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;

@@ -63,6 +63,21 @@ void Engine::setMaximumDeltaTime(float s) {
     if (s > 0 && std::isfinite(s)) time_.maximumDeltaTime = s;
 }
 
+void Engine::notifyApplicationQuit() {
+    Engine* prev = g_current;
+    g_current = this;
+    // A component may destroy objects from its callback; walk a snapshot of handles.
+    std::vector<Ref<Component>> targets;
+    for (auto& o : objects_) {
+        if (o->destroyRequested_ || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (c->enabled() && !c->isBeingDestroyed()) targets.emplace_back(c.get());
+    }
+    for (auto& r : targets)
+        if (Component* c = r.get()) c->onApplicationQuit();
+    g_current = prev;
+}
+
 void Engine::step(double realSeconds) {
     Engine* prev = g_current;
     g_current = this;

@@ -43,6 +43,9 @@ class Engine {
     /// Requests the run loop to end after this frame.
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    /// Tells every enabled component of an active object that the program is ending its
+    /// run (the run loop calls it once, after the last frame).
+    void notifyApplicationQuit();
     /// True while step() runs.
     bool inFrame() const { return inFrame_; }
 

@@ -19,6 +19,7 @@
 #include "platform/physics/rigidbody.h"
 #include "vehicle/car_choice.h"
 #include "vehicle/car_system.h"
+#include "vehicle/drive_figures.h"
 
 namespace {
 
@@ -147,6 +148,28 @@ void BM_CarFigures(benchmark::State& state) {
     state.counters["100-0 m"] = braking;
     state.counters["drift deg"] = driftMean;
     state.counters["drift max deg"] = driftMax;
+    // The big ramp at three speeds and a steering tap at 80 % of the car's limit.
+    for (float kph : {60.0f, 90.0f, 110.0f}) {
+        Track t(n);
+        test::DriveCar d{*t.engine, *t.player, *t.car, *t.body, *t.input};
+        const test::RampRun r = test::rampRun(d, kph);
+        const std::string k = "ramp" + std::to_string(int(kph)) + " ";
+        state.counters[k + "lost kph"] = r.lostKph;
+        state.counters[k + "yaw deg"] = r.peakYawDeg;
+        state.counters[k + "scrapes"] = r.bodyScrapes;
+        state.counters[k + "upright"] = r.landedUpright;
+        state.counters[k + "peak kN"] = r.peakSuspensionN / 1000;
+    }
+    {
+        Track t(n);
+        test::DriveCar d{*t.engine, *t.player, *t.car, *t.body, *t.input};
+        state.counters["tap slip deg"] = test::steeringTapSlip(d, 0.8f * t.car->MaxSpeed);
+    }
+    {
+        Track t(n);
+        test::DriveCar d{*t.engine, *t.player, *t.car, *t.body, *t.input};
+        state.counters["drop3m scrapes"] = test::dropScrapes(d, 3);
+    }
 }
 BENCHMARK(BM_CarFigures)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include "support/engine_fixture.h"
 #include "vehicle/car_choice.h"
 #include "vehicle/car_system.h"
+#include "vehicle/drive_figures.h"
 #include "vehicle/steering_wheel.h"
 
 namespace {
@@ -68,7 +69,16 @@ TEST_F(TestTrackTest, TheCourseHasItsCarCameraAndObstacles) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->tag(), "Player");
     EXPECT_NE(p->getComponent<game::CarSystem>(), nullptr);
-    EXPECT_GE(engine().findAllWithTag("Obstacle").size(), 5u);
+    // The bollard is a fixed obstacle; the cones, crates and barrels are light props that
+    // a car knocks aside.
+    EXPECT_GE(engine().findAllWithTag("Obstacle").size(), 1u);
+    const auto props = engine().findAllWithTag("VeryLightObjects");
+    EXPECT_GE(props.size(), 15u);
+    for (eng::GameObject* o : props) {
+        auto* rb = o->getComponent<eng::Rigidbody>();
+        ASSERT_NE(rb, nullptr) << o->name();
+        EXPECT_FALSE(rb->isKinematic) << o->name();
+    }
     auto* brain = find("Main Camera")->getComponent<eng::CameraBrain>();
     ASSERT_NE(brain->liveCamera(), nullptr);
     EXPECT_EQ(brain->liveCamera()->follow.get(), &p->transform());
@@ -201,6 +211,59 @@ TEST_P(CarDrivingTest, HandbrakeSlideIsCaughtByCountersteering) {
         caught = std::min(caught, slip());
     }
     EXPECT_LT(caught, 3) << "the slide is caught (it reached " << kicked << " degrees)";
+    EXPECT_GT(player->transform().up().y, 0.9f);
+}
+
+TEST_P(CarDrivingTest, CoastsOverTheBigRampAndLandsOnItsWheels) {
+    loadWithCar(GetParam());
+    test::DriveCar d{engine(), *player, *car, *body, *input};
+    for (float kph : {60.0f, 90.0f, 110.0f}) {
+        SCOPED_TRACE(fmt::format("{} km/h", kph));
+        const test::RampRun r = test::rampRun(d, kph);
+        EXPECT_NEAR(r.approachKph, kph, 3);
+        EXPECT_LT(r.lostKph, 10) << "speed lost at take-off";
+        EXPECT_LT(r.peakYawDeg, 10);
+        EXPECT_TRUE(r.landedUpright);
+        EXPECT_EQ(r.bodyScrapes, 0) << "the body touched the road";
+    }
+}
+
+TEST_P(CarDrivingTest, SteeringTapAtSpeedSettlesStraight) {
+    loadWithCar(GetParam());
+    test::DriveCar d{engine(), *player, *car, *body, *input};
+    EXPECT_LT(test::steeringTapSlip(d, 0.8f * car->MaxSpeed), 5);
+    EXPECT_GT(player->transform().up().y, 0.95f);
+}
+
+TEST_P(CarDrivingTest, BrakesFromOneHundredWithinFiftyMetres) {
+    loadWithCar(GetParam());
+    test::DriveCar d{engine(), *player, *car, *body, *input};
+    const float metres = test::brakingDistance(d);
+    EXPECT_LT(metres, 50);  // 0.8 g stops from 100 km/h in 49 m
+    EXPECT_GT(metres, 25);  // and no tyre grips at 1.6 g
+    EXPECT_GT(player->transform().forward().z, 0.97f) << "stops straight";
+}
+
+TEST_P(CarDrivingTest, DroppedFromThreeMetresLandsOnItsWheels) {
+    loadWithCar(GetParam());
+    test::DriveCar d{engine(), *player, *car, *body, *input};
+    EXPECT_EQ(test::dropScrapes(d, 3), 0) << "the body touched the road";
+    EXPECT_TRUE(d.allWheelsGrounded());
+    EXPECT_GT(player->transform().up().y, 0.99f);
+}
+
+TEST_P(CarDrivingTest, ACarKnocksAConeAsideAndKeepsGoing) {
+    loadWithCar(GetParam());
+    eng::GameObject* cone = find("Cone 1");
+    ASSERT_NE(cone, nullptr);
+    const eng::Vec3 conePos = cone->transform().position();
+    test::DriveCar d{engine(), *player, *car, *body, *input};
+    d.launch({conePos.x, 0.3f, conePos.z - 25}, 95);
+    d.step(75);  // 1.5 s: through the cone at about 0.9 s
+    EXPECT_GT(player->transform().position().z, conePos.z + 5) << "past the cone";
+    EXPECT_GT(d.forwardSpeed() * 3.6f, 70);
+    EXPECT_GT(glm::distance(cone->transform().position(), conePos), 2)
+        << "the cone was knocked away";
     EXPECT_GT(player->transform().up().y, 0.9f);
 }
 

@@ -85,7 +85,58 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return passesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter_);
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!passesObject(o, filter_)) return false;
+        // Boxes, alone or as all the parts of a body, are cast here exactly; Bullet's
+        // convex ray cast tilts a box's normal by up to 4 degrees.
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const_cast<RayCallback*>(this)->castBox(
+                o, -1, o->getWorldTransform(),
+                static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+            return false;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int n = compound->getNumChildShapes();
+            for (int i = 0; i < n; ++i)
+                if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+            for (int i = 0; i < n; ++i)
+                const_cast<RayCallback*>(this)->castBox(
+                    o, i, o->getWorldTransform() * compound->getChildTransform(i),
+                    static_cast<const btBoxShape*>(compound->getChildShape(i))
+                        ->getHalfExtentsWithMargin());
+            return false;
+        }
+        return true;
+    }
+    // Slab test in the box's frame. A ray that starts inside the box does not hit it.
+    void castBox(const btCollisionObject* o, int child, const btTransform& pose,
+                 const btVector3& half) {
+        const btVector3 a = pose.invXform(from_), b = pose.invXform(to_);
+        const btVector3 d = b - a;
+        btScalar enter = 0, exit = 1;
+        int axis = -1;
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(d[k]) < btScalar(1e-12)) {
+                if (a[k] < -half[k] || a[k] > half[k]) return;
+                continue;
+            }
+            btScalar t0 = (-half[k] - a[k]) / d[k], t1 = (half[k] - a[k]) / d[k];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) enter = t0, axis = k;
+            if (t1 < exit) exit = t1;
+            if (enter > exit) return;
+        }
+        if (axis < 0 || enter >= m_closestHitFraction) return;
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1 : 1;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, pose.getBasis() * n,
+                                           enter);
+        addSingleResult(r, true);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -159,6 +210,30 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     bool found = false;
 };
 
+// The sweep of a fast body: the nearest static or kinematic surface it moves into (not
+// triggers, not its own hierarchy, not surfaces it moves away from or along).
+struct FastBodyCallback : btCollisionWorld::ClosestConvexResultCallback {
+    FastBodyCallback(const btVector3& from, const btVector3& to, const Rigidbody* root)
+        : ClosestConvexResultCallback(from, to), root_(root), motion_(to - from) {
+        m_collisionFilterGroup = kGroupDynamic;
+        m_collisionFilterMask = kGroupStatic | kGroupKinematic;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask)) return false;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o->hasContactResponse() && rootOf(o) != root_;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                r.m_hitNormalLocal;
+        if (n.dot(motion_) >= 0) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+    const Rigidbody* root_;
+    btVector3 motion_;
+};
+
 const Rigidbody* rootOf(const btCollisionObject* o) {
     if (!o) return nullptr;
     if (o->getUserIndex() == kKindBody) return static_cast<const Rigidbody*>(o->getUserPointer());
@@ -194,7 +269,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
     // Contacts are read inside the step so the pairs are those the solver saw.
     world_->setInternalTickCallback(
         [](btDynamicsWorld* w, btScalar) {
-            static_cast<PhysicsWorld*>(w->getWorldUserInfo())->collectPairs();
+            auto* self = static_cast<PhysicsWorld*>(w->getWorldUserInfo());
+            self->clampFastBodies();
+            self->collectPairs();
         },
         this, false);
     // Wheels run before Bullet integrates, in body order.
@@ -510,6 +587,22 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
         if (rb.pendingSleep_ && !rb.isKinematic) body.forceActivationState(ISLAND_SLEEPING);
     }
     // The old compound goes only now: Bullet held it until the body left the world.
+    // The swept capsule: as thick as the bounds' thinnest side, along their longest.
+    {
+        btVector3 lo(0, 0, 0), hi(0, 0, 0);
+        if (compound->getNumChildShapes() > 0) {
+            compound->recalculateLocalAabb();
+            compound->getAabb(btTransform::getIdentity(), lo, hi);
+        }
+        const btVector3 e = hi - lo;
+        const int longest = e.maxAxis(), thinnest = e.minAxis();
+        rb.sweepCentre_ = toVec((lo + hi) * 0.5f);
+        rb.sweepRadius_ = std::max(0.0f, float(e[thinnest]) * 0.5f);
+        rb.sweepHalfHeight_ = std::max(0.0f, float(e[longest]) * 0.5f - rb.sweepRadius_);
+        rb.sweepAxis_ = longest;
+        rb.stepStartPos_ = toVec(pose.getOrigin());
+        rb.stepStartRot_ = bodyRot;
+    }
     rb.compound_ = std::move(compound);
     rb.childShapes_ = std::move(shapes);
     rb.appliedMass_ = rb.mass;
@@ -666,8 +759,48 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
 }
 
 void PhysicsWorld::runWheels(float dt) {
-    for (Rigidbody* rb : bodies_)
-        if (rb->solver_ && rb->body_) rb->solver_->step(dt);
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->body_) continue;
+        const btTransform& T = rb->body_->getWorldTransform();
+        rb->stepStartPos_ = toVec(T.getOrigin());
+        rb->stepStartRot_ = toQuat(T.getRotation());
+        if (rb->solver_) rb->solver_->step(dt);
+    }
+}
+
+// Bullet sweeps only convex bodies, and ours are compounds: a body that moved further
+// than its capsule's radius in this step sweeps the capsule from where it was, and stops
+// at the first surface it would have passed into (its speed into it goes too). A car at
+// 300 km/h moves 1.7 m a step, more than a ramp or a wall is thick.
+void PhysicsWorld::clampFastBodies() {
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->body_ || rb->isKinematic || !(rb->sweepRadius_ > 0)) continue;
+        btRigidBody& body = *rb->body_;
+        if (!body.isActive()) continue;
+        btTransform end = body.getWorldTransform();
+        const btVector3 from = toBt(rb->stepStartPos_ + rb->stepStartRot_ * rb->sweepCentre_);
+        const btVector3 to = end.getOrigin() + end.getBasis() * toBt(rb->sweepCentre_);
+        const btVector3 motion = to - from;
+        if (motion.length2() <= btScalar(rb->sweepRadius_ * rb->sweepRadius_)) continue;
+        // The capsule's axis is the body's; Bullet's capsules run along y, so turn it there.
+        btQuaternion toAxis = btQuaternion::getIdentity();
+        if (rb->sweepAxis_ == 0) toAxis = btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI);
+        if (rb->sweepAxis_ == 2) toAxis = btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI);
+        btCapsuleShape capsule(rb->sweepRadius_, 2 * rb->sweepHalfHeight_);
+        const btTransform a(toBt(rb->stepStartRot_) * toAxis, from);
+        const btTransform b(end.getRotation() * toAxis, to);
+        FastBodyCallback cb(from, to, rb->root_);
+        world_->convexSweepTest(&capsule, a, b, cb, 0.0f);
+        if (!cb.hasHit() || !(cb.m_closestHitFraction > 1e-3f)) continue;
+        const btScalar f = cb.m_closestHitFraction;
+        end.setOrigin(end.getOrigin() - motion * (1 - f));
+        body.setWorldTransform(end);
+        body.setInterpolationWorldTransform(end);
+        const btVector3 n = cb.m_hitNormalWorld.normalized();
+        const btVector3 v = body.getLinearVelocity();
+        const btScalar into = v.dot(n);
+        if (into < 0) body.setLinearVelocity(v - n * into);
+    }
 }
 
 void PhysicsWorld::writeBack() {

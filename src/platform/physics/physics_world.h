@@ -124,6 +124,7 @@ class PhysicsWorld : public EngineSystem {
     void applyFieldChanges(Rigidbody& rb);
     void writeBack();
     void runWheels(float dt);
+    void clampFastBodies();
     void collectPairs();
     void diffAndDeliver();
     void endPairsOf(Collider& c);

@@ -100,6 +100,14 @@ class Rigidbody : public Component {
     bool hasPrevPose_ = false;
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};
+    // Continuous collision: a capsule inside the body's bounds (centre-of-mass frame,
+    // along axis 0/1/2) swept from the pose at the start of a step when the body moves
+    // further than the capsule's radius in it.
+    Vec3 sweepCentre_{0};
+    float sweepRadius_ = 0, sweepHalfHeight_ = 0;
+    int sweepAxis_ = 1;
+    Vec3 stepStartPos_{0};
+    Quat stepStartRot_{1, 0, 0, 0};
     // Before the body exists.
     Vec3 pendingVelocity_{0}, pendingAngular_{0};
     Vec3 pendingForce_{0}, pendingTorque_{0};

@@ -54,6 +54,10 @@ float WheelCollider::rpm() const {
     return omega_ * 60.0f / 6.2831853f;
 }
 
+void WheelCollider::setRpm(float rpm) {
+    omega_ = std::isfinite(rpm) ? rpm * 6.2831853f / 60.0f : 0.0f;
+}
+
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
     if (!grounded_) return false;
     hit = hit_;

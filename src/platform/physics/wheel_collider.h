@@ -88,6 +88,8 @@ class WheelCollider : public Component {
 
     /// Spin, revolutions per minute.
     float rpm() const;
+    /// Sets the spin, for a car placed on the road already moving.
+    void setRpm(float rpm);
     bool isGrounded() const { return grounded_; }
     bool getGroundHit(WheelHit& hit) const;
     /// Wheel centre on the suspension and rotation (body × steer × spin) for the model.

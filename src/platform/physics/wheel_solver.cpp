@@ -22,7 +22,14 @@ namespace {
 constexpr int kIterations = 8;
 // Ground steeper than this (from the body's up) is a wall, not road.
 constexpr float kMinGroundUpDot = 0.5f;  // 60 degrees
-// The hard stop at full compression removes penetration over a few steps, at most this fast.
+// The bump stop: a progressive spring over the last 30 % of the travel whose rate rises
+// from nothing to 20 × the suspension spring's at full compression (its force grows with
+// the square of the press), damped at half of critical. It takes a hard landing or the
+// crest of a ramp before the travel runs out, so the body never has to.
+constexpr float kBumpStart = 0.7f;
+constexpr float kBumpRate = 20.0f;
+constexpr float kBumpDamping = 0.5f;
+// The hard stop past full compression removes penetration over a few steps, at most this fast.
 constexpr float kBumpStopBias = 0.3f;
 constexpr float kMaxBumpSpeed = 3.0f;
 // Slip ratios measure against at least this speed so that a standing wheel has slip 0..1.
@@ -203,6 +210,9 @@ void WheelSolver::step(btScalar dtS) {
             row.x = row.travel - below;
             row.normal = toBt(hit.normal);
             row.point = toBt(hit.point);
+            // The tyre pushes off the ground along its normal: on a ramp's face the push
+            // is the ramp's, not the body's up (which would shove the car along the slope).
+            row.up = row.normal;
             btVector3 f = toBt(wheelFwd);
             f -= row.normal * f.dot(row.normal);
             if (f.length2() < 1e-8f)
@@ -259,7 +269,15 @@ void WheelSolver::step(btScalar dtS) {
             const float target = clamp01(w.suspensionSpring.targetPosition);
             row.preload =
                 w.sprungMass * gLen + k * (std::min(row.x, row.travel) - target * row.travel);
-            row.kc = k * h + c;
+            // The bump stop, linearised about this step's compression and solved with the
+            // spring (implicitly, so a stiff stop stays stable at any step length).
+            const float bumpLength = (1 - kBumpStart) * row.travel;
+            const float press =
+                bumpLength > 0 ? std::max(row.x - kBumpStart * row.travel, 0.0f) / bumpLength : 0;
+            const float kBump = kBumpRate * k * press;
+            const float cBump = kBump > 0 ? 2 * kBumpDamping * std::sqrt(kBump * w.sprungMass) : 0;
+            row.preload += 0.5f * kBumpRate * k * bumpLength * press * press;
+            row.kc = (k + kBump) * h + c + cBump;
             row.gamma = row.kc > 1e-6f ? 1.0f / (h * row.kc) : 0.0f;
             row.invS = invMassAt(body, row.rApp, row.up);
             row.invX = invMassAt(body, row.rApp, row.fwd) + row.r * row.r / row.inertia;

@@ -396,6 +396,83 @@ TEST_F(PhysicsWorldTest, SleepingBodiesWakeWhenPushed) {
     EXPECT_GT(find("Box")->transform().position().z, 0.3f);
 }
 
+TEST_F(PhysicsWorldTest, RaysHitBoxesExactly) {
+    // A large ground box, a tilted slab and a box that is one part of a moving body: rays
+    // far from their centres come back with the exact face, point and normal.
+    load(R"({"name": "Ground", "position": [0, -0.5, 0],
+             "components": [{"type": "BoxCollider", "size": [1400, 1, 1400]}]},
+           {"name": "Slab", "position": [300, 1, 300], "rotation": [0, 0, 20],
+             "components": [{"type": "BoxCollider", "size": [40, 0.5, 40]}]},
+           {"name": "Cart", "position": [-200, 2, 0], "components": [{"type": "Rigidbody", "isKinematic": true},
+             {"type": "BoxCollider", "size": [2, 1, 4], "center": [0, 0, 0]},
+             {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, 1, 0]}]})");
+    run(0.02);
+    const eng::Vec3 slabUp = find("Slab")->transform().up();
+    struct Case {
+        const char* what;
+        Vec3 from;
+        const char* object;
+        Vec3 point, normal;
+    } cases[] = {
+        {"ground near a corner", {-690, 5, 655.5f}, "Ground", {-690, 0, 655.5f}, {0, 1, 0}},
+        {"ground far from the centre",
+         {512.25f, 3, -333.5f},
+         "Ground",
+         {512.25f, 0, -333.5f},
+         {0, 1, 0}},
+        {"tilted slab", {300, 10, 300}, "Slab", {300, 1 + 0.25f / slabUp.y, 300}, slabUp},
+        {"lower part of a body", {-200.9f, 10, 1.9f}, "Cart", {-200.9f, 2.5f, 1.9f}, {0, 1, 0}},
+        {"upper part of a body", {-200, 10, 0}, "Cart", {-200, 3.5f, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::RaycastHit hit;
+        ASSERT_TRUE(eng::Physics::raycast(c.from, Vec3(0, -1, 0), hit));
+        EXPECT_EQ(hit.gameObject()->name(), c.object);
+        EXPECT_NEAR(glm::distance(hit.point, c.point), 0, 1e-4f);
+        EXPECT_NEAR(glm::distance(hit.normal, c.normal), 0, 1e-5f);
+        EXPECT_NEAR(hit.distance, c.from.y - c.point.y, 1e-4f);
+    }
+    // The body's parts are told apart.
+    eng::RaycastHit top;
+    ASSERT_TRUE(eng::Physics::raycast(Vec3(-200, 10, 0), Vec3(0, -1, 0), top));
+    EXPECT_EQ(top.collider, find("Cart")->getComponents<eng::BoxCollider>().at(1));
+    // A ray that starts inside a box does not hit it, and a ray that stops short misses.
+    eng::RaycastHit hit;
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(-200, 2, 0), Vec3(1, 0, 0), hit, 0.5f));
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), hit, 4.9f));
+}
+
+TEST_F(PhysicsWorldTest, FastBodiesDoNotPassThroughThinWalls) {
+    // 300 km/h is 1.7 m a step: more than the wall is thick or the brick is long. The sled
+    // is longer than a step, but without a sweep its nose would end up deep in the wall.
+    load(std::string(kGround) + R"(,
+           {"name": "Wall", "position": [0, 2, 21], "components": [{"type": "BoxCollider", "size": [20, 4, 0.2]}]},
+           {"name": "Brick", "position": [-3, 1, 0], "components": [{"type": "Rigidbody", "useGravity": false},
+             {"type": "BoxCollider", "size": [0.4, 0.4, 0.4]}]},
+           {"name": "Sled", "position": [3, 1, 0], "components": [{"type": "Rigidbody", "useGravity": false},
+             {"type": "BoxCollider", "size": [1.6, 0.5, 3.8]}, {"type": "BoxCollider", "size": [1.2, 0.4, 1.5], "center": [0, 0.45, 0]}]})");
+    const struct {
+        const char* name;
+        float halfLength;
+    } cases[] = {{"Brick", 0.2f}, {"Sled", 1.9f}};
+    for (const auto& c : cases)
+        body(c.name).setVelocity(Vec3(0, 0, 300 / 3.6f));
+    float deepest[2] = {-1e9f, -1e9f};
+    for (int i = 0; i < 50; ++i) {
+        stepFrames(1, 0.02);
+        for (int k = 0; k < 2; ++k)
+            deepest[k] = std::max(deepest[k], find(cases[k].name)->transform().position().z +
+                                                  cases[k].halfLength - 20.9f);
+    }
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_LT(deepest[k], 0.1f) << "into the wall";
+        EXPECT_LT(find(cases[k].name)->transform().position().z, 20.9f) << "through the wall";
+        EXPECT_LT(body(cases[k].name).velocity().z, 1);
+    }
+}
+
 TEST_F(PhysicsWorldTest, BadFieldValuesAreReportedNotFatal) {
     load(
         R"({"name": "Ghost", "components": [{"type": "Rigidbody", "mass": -3}, {"type": "BoxCollider", "size": [0, 1, 1]},

@@ -180,6 +180,57 @@ TEST_F(WheelColliderTest, ClimbsAKerbAtSpeed) {
     EXPECT_LT(angleBetween(car.rotation(), eng::identityQuat()), 3.0f);
 }
 
+TEST_F(WheelColliderTest, BumpStopTakesHardLandingsBeforeTheTravelRunsOut) {
+    // Dropped level from rising heights: the suspension takes the landing, the bump stop
+    // its last part, and the body stays clear of the ground.
+    // From 2 m the landing is more than the short test travel can take: the hard stop
+    // holds the last few centimetres.
+    const struct { float height, deepest; } cases[] = {{0.5f, 1.0f}, {1.0f, 1.0f}, {2.0f, 1.1f}};
+    for (const auto& [height, allowed] : cases) {
+        SCOPED_TRACE(height);
+        Car car = load({0, height, 0});
+        float deepest = 0, lowest = 1e9f;
+        for (int i = 0; i < 150; ++i) {
+            stepFrames(1, kStep);
+            for (auto* w : car.wheels)
+                deepest = std::max(deepest, w->compression() / w->suspensionDistance);
+            lowest = std::min(lowest, car.position().y);
+        }
+        EXPECT_LT(deepest, allowed) << "ran out of travel";
+        EXPECT_GT(deepest, 0.7f) << "the bump stop's range was reached";
+        EXPECT_GT(lowest, -0.15f);
+        EXPECT_NEAR(car.position().y, 0.0f, 0.03f);
+    }
+}
+
+TEST_F(WheelColliderTest, CoastingUpASlopeTradesSpeedForHeight) {
+    // A 12-degree wedge 3 m high: coasting over it, the car gains no energy from its
+    // springs (they push along the ground's normal, which does no work).
+    const std::string ground = R"({"name": "Ground", "position": [0, -0.5, 0],
+          "components": [{"type": "BoxCollider", "size": [400, 1, 4000]}]},
+        {"name": "Slope", "position": [0, -1.5, 30], "rotation": [-12, 0, 0],
+          "components": [{"type": "BoxCollider", "size": [20, 3, 60]}]})";
+    Car car = load({}, ground);
+    run(1);
+    const float v0 = 20;
+    car.body->setVelocity(Vec3(0, 0, v0));
+    for (auto* w : car.wheels)
+        w->setRpm(v0 / w->radius * 60 / 6.2831853f);
+    float topY = -1, speedAtTop = 0;
+    for (int i = 0; i < 200; ++i) {
+        stepFrames(1, kStep);
+        if (car.position().y > topY) {
+            topY = car.position().y;
+            speedAtTop = glm::length(car.body->velocity());
+        }
+        if (car.position().z > 55) break;
+    }
+    ASSERT_GT(topY, 3.0f);
+    const float ideal = std::sqrt(v0 * v0 - 2 * 9.81f * topY);
+    EXPECT_LT(speedAtTop, ideal + 0.05f) << "gained energy on the way up";
+    EXPECT_GT(speedAtTop, ideal - 1.0f) << "the foot of the slope is a kink: it costs a little";
+}
+
 std::shared_ptr<eng::MeshData> roadGrid(float width, float length, int cellsX, int cellsZ) {
     auto m = std::make_shared<eng::MeshData>();
     m->name = "road";

@@ -29,7 +29,8 @@ void addVertex(MeshData& m, const Vec3& p, const Vec3& n, const Vec2& uv) {
 
 // A cone (or a frustum when `top` > 0) on y = y0, pointing up, with a slightly drooping
 // rim; its normals lean outwards and up as a foliage tier's should.
-void cone(MeshData& m, float y0, float height, float radius, float top, int seg, float twist) {
+void cone(MeshData& m, float y0, float height, float radius, float top, int seg, float twist,
+          bool underside) {
     const uint32_t base = uint32_t(m.positions.size());
     const float slope = (radius - top) / height;
     for (int i = 0; i <= seg; ++i) {
@@ -41,9 +42,11 @@ void cone(MeshData& m, float y0, float height, float radius, float top, int seg,
     }
     for (int i = 0; i < seg; ++i) {
         const uint32_t a = base + uint32_t(2 * i);
-        m.indices.insert(m.indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        m.indices.insert(m.indices.end(), {a, a + 2, a + 1});
+        if (top > 0) m.indices.insert(m.indices.end(), {a + 1, a + 2, a + 3});
     }
-    // Underside, so a tier seen from below is not hollow.
+    // Underside, so the lowest tier seen from below is not hollow.
+    if (!underside) return;
     const uint32_t c = uint32_t(m.positions.size());
     addVertex(m, Vec3(0, y0, 0), Vec3(0, -1, 0), {0, 0});
     for (int i = 0; i <= seg; ++i) {
@@ -101,24 +104,24 @@ void prop(MeshData& m, PropKind kind, Rng& shapeRng) {
         for (int tier = 0; tier < 3; ++tier) {
             const float t = float(tier);
             cone(m, 1.6f + t * 1.7f, 3.2f - t * 0.45f, 2.0f - t * 0.5f, 0.0f, 7,
-                 shapeRng.range(0, 1));
+                 shapeRng.range(0, 1), tier == 0);
         }
         break;
     case PropKind::PineTrunk:
         trunk(m, 0.22f, 2.2f);
         break;
     case PropKind::RoundCrown:
-        blob(m, Vec3(0, 4.2f, 0), Vec3(2.3f, 2.1f, 2.3f), 5, 8, 0.3f, shapeRng);
-        blob(m, Vec3(0.9f, 5.4f, 0.4f), Vec3(1.5f, 1.4f, 1.5f), 4, 7, 0.3f, shapeRng);
+        blob(m, Vec3(0, 4.2f, 0), Vec3(2.3f, 2.1f, 2.3f), 4, 7, 0.3f, shapeRng);
+        blob(m, Vec3(0.9f, 5.4f, 0.4f), Vec3(1.5f, 1.4f, 1.5f), 3, 6, 0.3f, shapeRng);
         break;
     case PropKind::RoundTrunk:
         trunk(m, 0.28f, 3.4f);
         break;
     case PropKind::Rock:
-        blob(m, Vec3(0, 0.25f, 0), Vec3(1.1f, 0.75f, 0.9f), 4, 7, 0.45f, shapeRng);
+        blob(m, Vec3(0, 0.25f, 0), Vec3(1.1f, 0.75f, 0.9f), 3, 6, 0.45f, shapeRng);
         break;
     case PropKind::Bush:
-        blob(m, Vec3(0, 0.45f, 0), Vec3(0.9f, 0.7f, 0.9f), 4, 7, 0.35f, shapeRng);
+        blob(m, Vec3(0, 0.45f, 0), Vec3(0.9f, 0.7f, 0.9f), 3, 6, 0.35f, shapeRng);
         break;
     }
 }

@@ -33,13 +33,45 @@ struct GpuMesh {
     GLsizei count = 0;
 };
 
+// A run of a batch's indices whose triangles lie in one cell of the ground grid, with the
+// bounds of those triangles: the unit of culling.
+struct Chunk {
+    GLsizei count = 0;
+    size_t offset = 0;  ///< bytes into the index buffer
+    Vec3 min{0}, max{0};
+};
+
 struct Batch {
     std::shared_ptr<Material> material;
     bool castShadows = true;
     bool receiveShadows = true;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    std::vector<Chunk> chunks;
 };
+
+// The six planes of a view-projection's clip volume (inward normals, w the offset).
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        const glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+    }
+    bool sees(const Vec3& mn, const Vec3& mx) const {
+        for (const Vec4& p : planes) {
+            const Vec3 far{p.x > 0 ? mx.x : mn.x, p.y > 0 ? mx.y : mn.y, p.z > 0 ? mx.z : mn.z};
+            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0) return false;
+        }
+        return true;
+    }
+};
+
+constexpr float kChunkSize = 120;  ///< metres along a side of a culling cell
 
 struct ColorVertex {
     Vec3 pos;
@@ -162,6 +194,10 @@ struct GlRenderer::Impl {
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    // Without multisampling the scene target's colour is a texture, scaled up to the window
+    // by drawing it (a scaled framebuffer blit is a slow path of the software rasteriser).
+    GLuint sceneTex = 0;
+    GlProgram present;
     glm::ivec2 sceneSize{0};
     int sceneSamples = -1;
 
@@ -199,6 +235,8 @@ struct GlRenderer::Impl {
     void destroyScene() {
         if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
         if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneTex) glDeleteTextures(1, &sceneTex);
+        sceneTex = 0;
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = sceneColor = sceneDepth = 0;
         sceneSize = {0, 0};
@@ -299,10 +337,76 @@ struct GlRenderer::Impl {
             b.material = g.material;
             b.castShadows = g.cast;
             b.receiveShadows = g.receive;
-            uploadSurface(b.vao, b.vbo, b.ibo, g.verts, g.indices);
-            b.count = GLsizei(g.indices.size());
+            // Triangles sorted by the ground cell of their centre, one chunk per cell.
+            const size_t tris = g.indices.size() / 3;
+            auto vertex = [&](uint32_t i) {
+                return Vec3(g.verts[size_t(i) * 8], g.verts[size_t(i) * 8 + 1],
+                            g.verts[size_t(i) * 8 + 2]);
+            };
+            std::vector<std::pair<int64_t, uint32_t>> order(tris);
+            for (size_t t = 0; t < tris; ++t) {
+                const Vec3 c = (vertex(g.indices[t * 3]) + vertex(g.indices[t * 3 + 1]) +
+                                vertex(g.indices[t * 3 + 2])) /
+                               3.0f;
+                const int64_t cx = int64_t(std::floor(c.x / kChunkSize)),
+                              cz = int64_t(std::floor(c.z / kChunkSize));
+                order[t] = {cx * 100003 + cz, uint32_t(t)};
+            }
+            std::stable_sort(order.begin(), order.end(),
+                             [](auto& a, auto& b2) { return a.first < b2.first; });
+            std::vector<uint32_t> sorted;
+            sorted.reserve(g.indices.size());
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (k == 0 || order[k].first != order[k - 1].first) {
+                    Chunk c;
+                    c.offset = sorted.size() * sizeof(uint32_t);
+                    c.min = Vec3(1e30f);
+                    c.max = Vec3(-1e30f);
+                    b.chunks.push_back(c);
+                }
+                Chunk& c = b.chunks.back();
+                for (int v = 0; v < 3; ++v) {
+                    const uint32_t i = g.indices[size_t(order[k].second) * 3 + size_t(v)];
+                    sorted.push_back(i);
+                    c.min = glm::min(c.min, vertex(i));
+                    c.max = glm::max(c.max, vertex(i));
+                }
+                c.count += 3;
+            }
+            uploadSurface(b.vao, b.vbo, b.ibo, g.verts, sorted);
+            b.count = GLsizei(sorted.size());
             batches.push_back(std::move(b));
         }
+    }
+
+    bool seen(const Frustum& f, const MeshRenderer& m) {
+        Vec3 mn, mx;
+        m.worldBounds(mn, mx);
+        return f.sees(mn, mx);
+    }
+
+    // Draws the chunks of a batch that `view` sees, in one call.
+    void drawBatch(const Batch& b, const Frustum& view) {
+        std::vector<GLsizei> counts;
+        std::vector<const void*> offsets;
+        GLsizei total = 0;
+        for (const Chunk& c : b.chunks)
+            if (view.sees(c.min, c.max)) {
+                counts.push_back(c.count);
+                offsets.push_back(reinterpret_cast<const void*>(c.offset));
+                total += c.count;
+            }
+        if (counts.empty()) return;
+        glBindVertexArray(b.vao);
+#ifdef __EMSCRIPTEN__
+        for (size_t i = 0; i < counts.size(); ++i)
+            glDrawElements(GL_TRIANGLES, counts[i], GL_UNSIGNED_INT, offsets[i]);
+#else
+        glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(),
+                            GLsizei(counts.size()));
+#endif
+        ++stats->drawCalls;
+        stats->triangles += total / 3;
     }
 
     void gatherLights(Renderer& r) {
@@ -378,13 +482,26 @@ struct GlRenderer::Impl {
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::min(samples, int(maxSamples));
         glGenFramebuffers(1, &sceneFbo);
-        glGenRenderbuffers(1, &sceneColor);
         glGenRenderbuffers(1, &sceneDepth);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  sceneColor);
+        if (samples > 0) {
+            glGenRenderbuffers(1, &sceneColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      sceneColor);
+        } else {
+            glGenTextures(1, &sceneTex);
+            glBindTexture(GL_TEXTURE_2D, sceneTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex, 0);
+        }
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
                                          size.y);
@@ -469,6 +586,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
         error = "the surface shader does not compile (see the log)";
         return nullptr;
     }
+    if (!g.present.build("present", shaders::kSkyVs, shaders::kPresentFs, error)) return nullptr;
+    g.present.use();
+    g.present.set("uScene", 0);
     g.sky.use();
     g.sky.set("uNoise", 2);
     g.noiseTex = makeNoiseTexture();
@@ -559,15 +679,16 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             g.shadow.use();
             g.shadow.set("uLightViewProj", g.lightViewProj);
             g.shadow.set("uModel", Mat4(1));
+            const Frustum sunView(g.lightViewProj);
             for (auto& b : g.batches) {
                 if (!b.castShadows || (b.material && b.material->transparent())) continue;
-                glBindVertexArray(b.vao);
-                g.draw(GL_TRIANGLES, b.count, true);
+                g.drawBatch(b, sunView);
             }
             for (MeshRenderer* m : r.list<MeshRenderer>()) {
                 if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled())
                     continue;
                 if (m->material && m->material->transparent()) continue;
+                if (!g.seen(sunView, *m)) continue;
                 g.shadow.set("uModel", m->transform().localToWorld());
                 glBindVertexArray(g.gpuMesh(m->mesh)->vao);
                 g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
@@ -651,26 +772,26 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             std::function<void()> draw;
         };
         std::vector<Transparent> late;
+        const Frustum seenBy(g.viewProj);
         g.setModel(s, Mat4(1));
         for (auto& b : g.batches) {
             if (b.material && b.material->transparent()) {
                 Batch* bp = &b;
-                late.push_back({0, [&g, &s, bp] {
+                late.push_back({0, [&g, &s, bp, seenBy] {
                                     g.setModel(s, Mat4(1));
                                     g.setMaterial(s, bp->material.get(), bp->receiveShadows);
-                                    glBindVertexArray(bp->vao);
-                                    g.draw(GL_TRIANGLES, bp->count, true);
+                                    g.drawBatch(*bp, seenBy);
                                 }});
                 continue;
             }
             g.setMaterial(s, b.material.get(), b.receiveShadows);
-            glBindVertexArray(b.vao);
-            g.draw(GL_TRIANGLES, b.count, true);
+            g.drawBatch(b, seenBy);
         }
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
             if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() ||
                 m->mesh->indices.empty())
                 continue;
+            if (!g.seen(seenBy, *m)) continue;
             if (m->material && m->material->transparent()) {
                 const float d = glm::length(m->transform().position() - g.cameraPos);
                 late.push_back({d, [&g, &s, m] {
@@ -809,7 +930,18 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         }
     }
 
-    if (offscreen) {
+    if (offscreen && g.sceneTex) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, window.x, window.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        g.present.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.sceneTex);
+        glBindVertexArray(g.skyVao);
+        g.draw(GL_TRIANGLES, 3, false);
+    } else if (offscreen) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, window.x, window.y,

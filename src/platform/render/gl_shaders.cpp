@@ -118,7 +118,7 @@ void main() {
     vec3 albedo = toLinear(base.rgb);
     if (uVariation > 0.0) {
         float a = texture(uNoise, vWorld.xz * 0.011).r;
-        float b = texture(uNoise, vWorld.xz * 0.047 + 0.37).r;
+        float b = fract(a * 3.7 + 0.2);
         albedo *= 1.0 + uVariation * (a - 0.5) * 1.1;
         albedo = mix(albedo, albedo * vec3(1.35, 1.12, 0.55), uVariation * smoothstep(0.58, 0.8, b));
     }
@@ -134,15 +134,18 @@ void main() {
         light += uSunColorL * (sun * shade);
 #if LAMPS > 0
         for (int i = 0; i < LAMPS; ++i) {
+            // Lamps reach only their range: whole blocks of pixels beyond it skip the rest.
             vec3 d = uLightPos[i].xyz - vWorld;
             float len = length(d);
-            vec3 l = uLightColor[i].w < 0.5 ? -uLightDir[i].xyz : d / max(len, 1e-4);
-            float r = uLightColor[i].w < 0.5 ? 1.0 : clamp(1.0 - len / uLightPos[i].w, 0.0, 1.0);
-            float fall = r * r;
-            if (uLightColor[i].w > 1.5)
-                fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25),
-                                   dot(-l, uLightDir[i].xyz));
-            light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall);
+            if (uLightColor[i].w < 0.5 || len < uLightPos[i].w) {
+                vec3 l = uLightColor[i].w < 0.5 ? -uLightDir[i].xyz : d / max(len, 1e-4);
+                float r = uLightColor[i].w < 0.5 ? 1.0 : 1.0 - len / uLightPos[i].w;
+                float fall = r * r;
+                if (uLightColor[i].w > 1.5)
+                    fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25),
+                                       dot(-l, uLightDir[i].xyz));
+                light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall);
+            }
         }
 #endif
         rgb = albedo * light;
@@ -264,6 +267,13 @@ void main() {
     }
     fragColor = vec4(toDisplay(c), 1.0);
 }
+)";
+
+const char* const kPresentFs = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform sampler2D uScene;
+void main() { fragColor = vec4(texture(uScene, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 std::string skyFs() {

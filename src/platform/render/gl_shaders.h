@@ -24,5 +24,7 @@ extern const char* const kColorVs;
 extern const char* const kColorFs;
 extern const char* const kSkyVs;
 std::string skyFs();
+/// Draws the scene target over the window (with kSkyVs's full-screen triangle).
+extern const char* const kPresentFs;
 
 }  // namespace eng::shaders

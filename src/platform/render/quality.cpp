@@ -13,8 +13,8 @@ const std::array<QualityLevel, 7> kLevels{{
     {"Lowest", false, 0, 0, 0, 0.5f, 0.25f, 0, 0, 0, false},
     {"Very Low", false, 0, 0, 0, 0.7f, 0.35f, 0, 2, 0, false},
     {"Low", true, 512, 30, 0, 0.85f, 0.5f, 1, 2, 1, true},
-    {"Medium", true, 1024, 50, 0, 1.0f, 1.0f, 4, 2, 1, true},
-    {"High", true, 2048, 80, 2, 1.0f, 1.0f, 9, 4, 1, true},
+    {"Medium", true, 1024, 50, 0, 1.0f, 1.0f, 1, 2, 1, true},
+    {"High", true, 2048, 80, 2, 1.0f, 1.0f, 4, 4, 1, true},
     {"Very High", true, 2048, 120, 4, 1.0f, 1.0f, 9, 8, 1, true},
     {"Highest", true, 4096, 150, 8, 1.0f, 1.0f, 9, 8, 1, true},
 }};

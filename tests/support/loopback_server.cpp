@@ -88,6 +88,30 @@ std::string ResettingPeer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void addPictureRoutes(LoopbackServer& server) {
+    auto& r = server.routes();
+    const std::string picture = pngBytes(64, 32);
+    r.Get("/picture.png", [picture](const httplib::Request&, httplib::Response& res) {
+        res.set_content(picture, "image/png");
+    });
+    r.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    r.Get("/missing.png", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    r.Get("/slow.png", [&server, picture](const httplib::Request&, httplib::Response& res) {
+        server.slowly(3);
+        res.set_content(picture, "image/png");
+    });
+    r.Get("/big.png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(200000, 'x'), "image/png");
+    });
+    const std::string huge = pngBytes(3000, 10);
+    r.Get("/huge.png", [huge](const httplib::Request&, httplib::Response& res) { res.set_content(huge, "image/png"); });
+    r.Get("/garbage.png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string("\x89PNG but not really a picture at all"), "image/png");
+    });
+    r.Get("/moved.png", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/picture.png"); });
+    r.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+}
+
 std::string pngBytes(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) {

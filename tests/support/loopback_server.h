@@ -73,6 +73,14 @@ bool pumpUntil(eng::Engine& engine, Pred done, double seconds = 5) {
     return true;
 }
 
+/// Routes that the picture tests share, registered before start():
+///   /picture.png  a 64×32 PNG          /moved.png   a redirect to it
+///   /missing.png  404                   /loop        a redirect to itself
+///   /slow.png     the PNG after 3 s     /big.png     200 000 bytes
+///   /huge.png     a 3000×10 PNG         /garbage.png bytes that are no picture
+///   /text         "hello"
+void addPictureRoutes(LoopbackServer& server);
+
 /// The bytes of a PNG of `w`×`h` pixels of one colour.
 std::string pngBytes(int w, int h, uint8_t r = 200, uint8_t g = 40, uint8_t b = 40);
 

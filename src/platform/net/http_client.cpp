@@ -462,7 +462,7 @@ HttpRequest HttpClient::getPicture(const std::string& url, PictureLimits limits,
     o.picture = true;
     o.pictureLimits = limits;
     o.maxBytes = limits.maxBytes;
-    o.timeoutSeconds = timeoutSeconds;
+    o.timeoutSeconds = timeoutSeconds < 0 ? pictureTimeout_ : timeoutSeconds;
     return get(url, o);
 }
 

@@ -90,8 +90,11 @@ class HttpClient final : public EngineSystem {
     /// Starts a request; `onDone` (optional) runs on the main thread when it is handed over.
     HttpRequest get(const std::string& url, HttpOptions options = {},
                     std::function<void(const HttpResponse&)> onDone = {});
-    /// A picture: `get` with `picture` set and the picture's byte cap.
-    HttpRequest getPicture(const std::string& url, PictureLimits limits = {}, double timeoutSeconds = 10);
+    /// A picture: `get` with `picture` set and the picture's byte cap; without a time-out
+    /// given, pictureTimeout().
+    HttpRequest getPicture(const std::string& url, PictureLimits limits = {}, double timeoutSeconds = -1);
+    double pictureTimeout() const { return pictureTimeout_; }
+    void setPictureTimeout(double seconds) { pictureTimeout_ = seconds; }
 
     bool networkEnabled() const;
     void setNetworkEnabled(bool on);
@@ -116,6 +119,7 @@ class HttpClient final : public EngineSystem {
 
   private:
     std::shared_ptr<detail::ClientCore> core_;
+    double pictureTimeout_ = 10;
 };
 
 }  // namespace eng

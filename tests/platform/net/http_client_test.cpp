@@ -16,28 +16,7 @@ class Http : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        picture_ = test::pngBytes(64, 32);
-        auto& r = server_.routes();
-        r.Get("/picture.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(picture_, "image/png");
-        });
-        r.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-        r.Get("/missing.png", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        r.Get("/slow.png", [this](const httplib::Request&, httplib::Response& res) {
-            server_.slowly(3);
-            res.set_content(picture_, "image/png");
-        });
-        r.Get("/big.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(200000, 'x'), "image/png");
-        });
-        r.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(test::pngBytes(3000, 10), "image/png");
-        });
-        r.Get("/garbage.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("\x89PNG but not really a picture at all"), "image/png");
-        });
-        r.Get("/moved.png", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/picture.png"); });
-        r.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        test::addPictureRoutes(server_);
         server_.start();
         http_ = &test::loopbackClient(engine());
     }
@@ -49,7 +28,6 @@ class Http : public test::EngineFixture {
 
     test::LoopbackServer server_;
     eng::HttpClient* http_ = nullptr;
-    std::string picture_;
 };
 
 TEST_F(Http, PicturesArriveDecoded) {

@@ -12,6 +12,8 @@
 namespace test {
 
 LoopbackServer::LoopbackServer() {
+    // One request per connection, so stopping never waits for an idle kept-alive client.
+    server_.set_keep_alive_max_count(1);
     server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard lock(mutex_);
         ++hits_[req.path];

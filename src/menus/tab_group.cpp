@@ -20,6 +20,10 @@ void TabGroup::Subscribe(TabButton* button) {
     if (selectFirstOnSubscribe_) {
         selectFirstOnSubscribe_ = false;
         OnTabSelected(button);
+    } else if (!SelectedTab || button != SelectedTab.get()) {
+        // A tab that joins after the first selection starts idle, not in the image's
+        // own colour until a pointer passes over it.
+        tint(button, TabIdle);
     }
 }
 

@@ -17,9 +17,9 @@ void CarInput::GetInput() {
     CarSystem* car = carSystem.get();
     if (!car || !car->InputAllowed) return;
 
-    // Runs with either kind of input, so every frame it replaces what the touch handbrake
-    // control wrote.
-    car->handBrake = eng::Input::getButton("Handbrake") ? car->brakeTorque : 0;
+    // Runs with either kind of input: the held "Handbrake" button or the held touch HAND.
+    car->handBrake =
+        eng::Input::getButton("Handbrake") || car->touchHandbrake ? car->brakeTorque : 0;
 
     const bool touch = inputType == InputType::Touch;
     if (!touch) {

@@ -344,12 +344,14 @@ void CarSystem::onFrame() {
 
     if (!GameOver) driveTorque(v);
 
-    // Engine pitch. Only the touch gas pedal sets Accelerate, so with keyboard-style input
-    // the pitch stays where it is.
+    // Engine pitch, from the first wheel's spin while the gas is on: the touch pedal or,
+    // with keyboard or pad, the throttle axis (only the touch pedal sets Accelerate, and a
+    // note that never changed with speed was no engine at all).
     eng::AudioSource* audio = Audio.get();
-    if (audio && !Wheels.empty() && Wheels.front() && (Accelerate || audio->pitch > 1)) {
+    const bool gas = Accelerate || Vertical > 0;
+    if (audio && !Wheels.empty() && Wheels.front() && (gas || audio->pitch > 1)) {
         audio->pitch = enginePitch(CurrentGear, Wheels.front()->rpm());
-        if (!Accelerate && audio->pitch < 1) audio->pitch = 1;
+        if (!gas && audio->pitch < 1) audio->pitch = 1;
     }
 
     for (auto& ref : Wheels) {

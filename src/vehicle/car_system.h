@@ -105,6 +105,9 @@ class CarSystem : public eng::Component {
     bool Accelerate = false;  ///< touch gas pedal held
     bool GameOver = false;    ///< the run failed: no more drive-torque updates
     float handBrake = 0;      ///< handbrake torque on the rear wheels, N·m
+    /// The touch HAND control is held: the input read keeps the handbrake on, as for the
+    /// held "Handbrake" button, until it is let go.
+    bool touchHandbrake = false;
     eng::Vec3 BodyPosition{0};
     eng::Quat BodyRotation{1, 0, 0, 0};
     std::shared_ptr<eng::Material> BrakeMaterial;

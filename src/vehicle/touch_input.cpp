@@ -77,7 +77,10 @@ void TouchInput::Brake(bool Pressed) {
 void TouchInput::Handbrake(bool Pressed) {
     CarSystem* car = carSystem.get();
     if (!car) return;
-    car->handBrake = Pressed ? 1.0f : 0.0f;
+    // Held, it holds: the input read of every frame keeps the handbrake on until HAND is
+    // let go (it used to take the handbrake away again at the next read).
+    car->touchHandbrake = Pressed;
+    car->handBrake = Pressed ? car->brakeTorque : 0.0f;
     car->Handbraking = Pressed;
     car->RealHandbrake = Pressed;
 }

@@ -33,6 +33,23 @@ TEST_F(InterfaceHelpersTest, SafeAreaFitterAnchorsToTheNotchedPhonesSafeArea) {
     EXPECT_NEAR(screenRect("Canvas/Safe").max.y, 0.97436f * 1080, 0.1);
 }
 
+TEST_F(InterfaceHelpersTest, SafeAreaFitterSeesTheScreenSizeOfTheCommandLineAtCreation) {
+    // Nothing sets the screen by hand: the fitter of the first scene reads --width and
+    // --height.
+    restart({"--width", "1080", "--height", "2340", "--safe-area", "0,80,1080,2200"});
+    EXPECT_EQ(ui().screenSize(), eng::Vec2(1080, 2340));
+    loadSceneText(
+        R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Safe", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+          {"type": "SafeAreaFitter"}]}]}]})");
+    auto& rt = get<eng::RectTransform>("Canvas/Safe");
+    EXPECT_NEAR(rt.anchorMin.y, 80.0f / 2340, 1e-5);
+    EXPECT_NEAR(rt.anchorMax.y, 2280.0f / 2340, 1e-5);
+    EXPECT_NEAR(rt.anchorMax.x, 1, 1e-5);
+    stepFrames(1);
+    EXPECT_NEAR(screenRect("Canvas/Safe").max.y, 2280, 0.1);
+}
+
 TEST_F(InterfaceHelpersTest, CursorVisibleShowsTheCursorInTheMenuAndOnTheFailedScreen) {
     ui().setCursorVisible(false);
     loadSceneText(

@@ -19,7 +19,8 @@ class TabEventLog final : public eng::Component {
 REFLECT_FIELDS(TabEventLog)
 REFLECT_METHODS(TabEventLog, Note)
 
-const eng::Color kIdle{1, 1, 1, 1}, kHover{0.5f, 0.5f, 1, 1}, kActive{0, 1, 0, 1};
+// The idle tint is not white, the image default, so a tab never tinted shows up.
+const eng::Color kIdle{0.8f, 0.8f, 0.6f, 1}, kHover{0.5f, 0.5f, 1, 1}, kActive{0, 1, 0, 1};
 
 std::string tab(int i) {
     const std::string n = std::to_string(i);
@@ -40,7 +41,7 @@ class TabGroupTest : public test::UiFixture {
             R"({"objects": [{"name": "Log", "components": [{"type": "TabEventLog"}]},
           {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
             {"name": "Tabs", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-              {"type": "TabGroup", "TabIdle": [1, 1, 1, 1], "TabHover": [0.5, 0.5, 1, 1], "TabActive": [0, 1, 0, 1],
+              {"type": "TabGroup", "TabIdle": [0.8, 0.8, 0.6, 1], "TabHover": [0.5, 0.5, 1, 1], "TabActive": [0, 1, 0, 1],
                "panelGroup": "#Pages", "Screens": ["#S0", "#S1", "#S2"])" +
             std::string(tabButtonsList) + R"(}],
               "children": [)" +
@@ -75,7 +76,8 @@ TEST_F(TabGroupTest, FirstTabIsSelectedBeforeTheFirstFrame) {
     EXPECT_EQ(group().TabButtons.size(), 3u);
     EXPECT_THAT(notes(), ::testing::ElementsAre("sel0"));
     EXPECT_EQ(tint(0), kActive);
-    EXPECT_EQ(tint(1), kIdle);
+    EXPECT_EQ(tint(1), kIdle) << "tabs that subscribe after the selection start idle";
+    EXPECT_EQ(tint(2), kIdle);
     EXPECT_TRUE(active("P0") && active("S0"));
     EXPECT_FALSE(active("P2") || active("S1"));
 }

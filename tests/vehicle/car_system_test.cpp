@@ -513,7 +513,7 @@ TEST_F(CarSystemTest, HandbrakeRunsTheSignalCycle) {
     touch().Handbrake(true);
     EXPECT_TRUE(car().RealHandbrake);
     EXPECT_TRUE(car().Handbraking);
-    EXPECT_FLOAT_EQ(car().handBrake, 1);
+    EXPECT_FLOAT_EQ(car().handBrake, car().brakeTorque);  // HAND brakes like the button
     double clearedAt = -1, setAgainAt = -1;
     const double start = engine().time().unscaledTime;
     for (int i = 0; i < 75; ++i) {
@@ -689,7 +689,7 @@ TEST_F(CarSystemTest, EnginePitchFormulaStaysInItsRange) {
     EXPECT_FLOAT_EQ(game::CarSystem::enginePitch(6, 0), 0);
 }
 
-TEST_F(CarSystemTest, TouchGasDrivesTheEnginePitchFromTheFirstWheel) {
+TEST_F(CarSystemTest, GasDrivesTheEnginePitchFromTheFirstWheel) {
     for (bool touchMode : {false, true}) {
         SCOPED_TRACE(touchMode);
         restart(touchMode ? std::vector<std::string>{"--touch"} : std::vector<std::string>{});
@@ -698,17 +698,16 @@ TEST_F(CarSystemTest, TouchGasDrivesTheEnginePitchFromTheFirstWheel) {
         spec.carComponents = R"(, {"type": "AudioSource", "playOnAwake": false})";
         loadCar(spec);
         auto* audio = find("Player")->getComponent<eng::AudioSource>();
+        // The touch pedal, or the throttle with keyboard or pad.
         if (touchMode) touch().Gas(true);
         script().setAxisRaw("Vertical", 1);
         stepFrames(60, 0.02);
-        if (!touchMode) {
-            EXPECT_FLOAT_EQ(audio->pitch, 1);  // the keyboard never moves it
-            continue;
-        }
         const float rpm = wheel(0).rpm();
         ASSERT_GT(rpm, 20);
+        EXPECT_GT(audio->pitch, 1);
         EXPECT_NEAR(audio->pitch, game::CarSystem::enginePitch(car().CurrentGear, rpm), 0.2f);
-        touch().Gas(false);
+        if (touchMode) touch().Gas(false);
+        script().setAxisRaw("Vertical", 0);
         car().CurrentGear = 6;  // a pitch formula below 1 is raised to 1 once off the gas
         stepFrames(1, 0.02);
         EXPECT_FLOAT_EQ(audio->pitch, 1);

@@ -79,20 +79,23 @@ TEST_F(TouchInputTest, ButtonSteeringStepsPerFrameAndFirstPassesOneOnTheTwentySe
     }
 }
 
-TEST_F(TouchInputTest, TouchHandbrakeLastsUntilTheNextInputRead) {
+TEST_F(TouchInputTest, TouchHandbrakeHoldsUntilLetGo) {
     loadTouch(3);
     touch().Handbrake(true);
-    EXPECT_FLOAT_EQ(car().handBrake, 1);
-    stepFrames(1);
-    // The input read takes the handbrake from the "Handbrake" button again; the flags stay.
-    EXPECT_FLOAT_EQ(car().handBrake, 0);
+    EXPECT_FLOAT_EQ(car().handBrake, 30000);
+    // Every input read keeps it while HAND is held.
+    stepFrames(3);
+    EXPECT_FLOAT_EQ(car().handBrake, 30000);
     EXPECT_TRUE(car().Handbraking);
     EXPECT_TRUE(car().RealHandbrake);
+    touch().Handbrake(false);
+    EXPECT_FALSE(car().RealHandbrake);
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(car().handBrake, 0);
+    // The "Handbrake" button works beside it.
     script().buttonDown("Handbrake");
     stepFrames(1);
     EXPECT_FLOAT_EQ(car().handBrake, 30000);
-    touch().Handbrake(false);
-    EXPECT_FALSE(car().RealHandbrake);
 }
 
 TEST_F(TouchInputTest, GearToggleShowsDriveOrReverse) {

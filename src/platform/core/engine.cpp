@@ -98,6 +98,8 @@ void Engine::step(double realSeconds) {
     // 2. physics steps
     accumulator_ += game;
     runPhysicsSteps();
+    for (auto& s : systems_)
+        s->afterPhysics(*this);
     // 3. start, frame
     flushStarts();
     for (size_t i = 0, n = frameList_.size(); i < n; ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // The engine host: owns the objects of the running scene, the frame loop, time, the
 // timed-sequence scheduler and the facilities (EngineSystem). One Engine is "current" at a
 // time (Engine::current()), which static helpers and sequence handles use. Main thread
@@ -37,6 +38,12 @@ class Engine {
     /// Runs one frame of `realSeconds` real time (the order is in component.h).
     void step(double realSeconds);
     const Time& time() const { return time_; }
+    /// Game time gathered towards the next physics step, as a fraction of a step (0..1):
+    /// how far the frame is between the last physics state and the next.
+    double physicsRemainder() const {
+        const double dt = time_.fixedDeltaTime;
+        return dt > 0 ? std::clamp(accumulator_ / dt, 0.0, 1.0) : 0.0;
+    }
     void setTimeScale(float scale);
     void setFixedDeltaTime(float seconds);
     void setMaximumDeltaTime(float seconds);

@@ -15,6 +15,9 @@ class EngineSystem {
     /// Phase 2, once per physics step after every onPhysicsStep: the world steps by `dt`
     /// and delivers contact and trigger callbacks.
     virtual void physicsStep(Engine&, float dt) {}
+    /// Phase 2, once a frame after the physics steps (also when none ran): the physics
+    /// world blends the drawn poses by the frame's remainder.
+    virtual void afterPhysics(Engine&) {}
     /// Phase 6: tweens, animators, particles and trails advance.
     virtual void animate(Engine&) {}
     /// Phase 6, last: UI layout and drawing (a headless system may only lay out).

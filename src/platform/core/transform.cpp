@@ -17,6 +17,34 @@ Transform::~Transform() {
         ch->parent_ = nullptr;
 }
 
+const Transform* Transform::drawCorrector() const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->hasDrawCorrection_) return t->drawVersion_ == t->version_ ? t : nullptr;
+    return nullptr;
+}
+
+Mat4 Transform::drawMatrix() const {
+    const Transform* c = drawCorrector();
+    return c ? c->drawCorrection_ * localToWorld() : localToWorld();
+}
+
+Vec3 Transform::drawPosition() const {
+    const Transform* c = drawCorrector();
+    return c ? Vec3(c->drawCorrection_ * Vec4(position(), 1)) : position();
+}
+
+Quat Transform::drawRotation() const {
+    const Transform* c = drawCorrector();
+    return c ? glm::normalize(c->drawRotation_ * rotation()) : rotation();
+}
+
+void Transform::setDrawCorrection(const Mat4& correction, const Quat& rotation) {
+    hasDrawCorrection_ = true;
+    drawVersion_ = version_;
+    drawCorrection_ = correction;
+    drawRotation_ = rotation;
+}
+
 void Transform::markDirty() {
     dirty_ = true;
     ++version_;

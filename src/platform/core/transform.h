@@ -64,6 +64,19 @@ class Transform final : public Component {
     const Mat4& localToWorld() const;
     Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
 
+    /// Where to draw this transform: its world matrix moved by the draw correction of the
+    /// nearest transform at or above it that has one (a moving body's pose blended between
+    /// its last two physics steps). Game logic, casts and probes read the physics pose
+    /// (position(), localToWorld()); drawing and the cameras that frame it read this.
+    Mat4 drawMatrix() const;
+    Vec3 drawPosition() const;
+    Quat drawRotation() const;
+    /// Gives this transform and everything below it a draw correction: a world-space move
+    /// (`rotation` about the world origin, then the matrix's translation) that holds while
+    /// this transform's pose stays as it is now; moving it from code ends it.
+    void setDrawCorrection(const Mat4& correction, const Quat& rotation);
+    void clearDrawCorrection() { hasDrawCorrection_ = false; }
+
     /// Increments whenever this transform's world pose may have changed (its own change or
     /// an ancestor's). Followers compare it to skip work.
     uint32_t version() const { return version_; }
@@ -87,6 +100,12 @@ class Transform final : public Component {
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     uint32_t version_ = 0;
+    // The draw correction and the version of the pose it was made for.
+    bool hasDrawCorrection_ = false;
+    uint32_t drawVersion_ = 0;
+    Mat4 drawCorrection_{1};
+    Quat drawRotation_{1, 0, 0, 0};
+    const Transform* drawCorrector() const;
 };
 
 }  // namespace eng

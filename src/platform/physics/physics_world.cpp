@@ -750,6 +750,14 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
     sync();
     syncTransforms(dt);
     lastDt_ = dt;
+    for (Rigidbody* rb : bodies_) {
+        rb->drawBlend_ = false;
+        if (!rb->body_ || rb->isKinematic || !rb->body_->isActive()) continue;
+        const Transform& t = rb->transform();
+        rb->drawFromPos_ = t.position();
+        rb->drawFromRot_ = t.rotation();
+        rb->drawBlend_ = true;
+    }
     current_.clear();
     // One Bullet step of exactly dt: no interpolation, no accumulator of Bullet's own.
     world_->stepSimulation(dt, 0, dt);
@@ -811,6 +819,32 @@ void PhysicsWorld::writeBack() {
         Transform& t = rb->transform();
         t.setPositionAndRotation(toVec(T.getOrigin()) - rot * rb->centerOfMass, rot);
         rb->writtenVersion_ = t.version();
+        if (rb->drawBlend_) {
+            rb->drawToPos_ = t.position();
+            rb->drawToRot_ = rot;
+            rb->drawVersion_ = t.version();
+        }
+    }
+}
+
+// Every moving body is drawn between its last two physics states, by how far the frame is
+// towards the next step: at 60 frames and 50 steps a second the drawn car moves the same
+// distance every frame. The physics pose stays what everything else reads.
+void PhysicsWorld::afterPhysics(Engine& engine) {
+    const float a = float(engine.physicsRemainder());
+    for (Rigidbody* rb : bodies_) {
+        Transform& t = rb->transform();
+        if (!rb->drawBlend_ || t.version() != rb->drawVersion_) {
+            t.clearDrawCorrection();
+            continue;
+        }
+        const Vec3 pos = glm::mix(rb->drawFromPos_, rb->drawToPos_, a);
+        const Quat rot = glm::slerp(rb->drawFromRot_, rb->drawToRot_, a);
+        // drawn = correction × physics: turn about the physics position, then move there.
+        const Quat turn = glm::normalize(rot * glm::inverse(rb->drawToRot_));
+        const Mat4 c = glm::translate(Mat4(1), pos) * glm::mat4_cast(turn) *
+                       glm::translate(Mat4(1), -rb->drawToPos_);
+        t.setDrawCorrection(c, turn);
     }
 }
 

@@ -58,7 +58,8 @@ class PhysicsWorld : public EngineSystem {
 
     int order() const override { return 20; }
     void physicsStep(Engine& engine, float dt) override;
-    void animate(Engine& engine) override;  // developer overlay
+    void afterPhysics(Engine& engine) override;  // drawn poses
+    void animate(Engine& engine) override;       // developer overlay
 
     Vec3 gravity() const { return gravity_; }
     void setGravity(const Vec3& g);

@@ -108,6 +108,12 @@ class Rigidbody : public Component {
     int sweepAxis_ = 1;
     Vec3 stepStartPos_{0};
     Quat stepStartRot_{1, 0, 0, 0};
+    // The pose before and after the last physics step, for drawing between them; the
+    // Transform version right after the step (moved from code since: drawn where it is).
+    bool drawBlend_ = false;
+    uint32_t drawVersion_ = 0;
+    Vec3 drawFromPos_{0}, drawToPos_{0};
+    Quat drawFromRot_{1, 0, 0, 0}, drawToRot_{1, 0, 0, 0};
     // Before the body exists.
     Vec3 pendingVelocity_{0}, pendingAngular_{0};
     Vec3 pendingForce_{0}, pendingTorque_{0};

@@ -436,10 +436,10 @@ struct GlRenderer::Impl {
             const float type = l->lightType == LightType::Directional
                                    ? 0.f
                                    : (l->lightType == LightType::Point ? 1.f : 2.f);
-            lights.pos[i] = Vec4(l->transform().position(), std::max(0.01f, l->range));
+            lights.pos[i] = Vec4(l->transform().drawPosition(), std::max(0.01f, l->range));
             lights.color[i] = Vec4(squared(l->color) * l->intensity, type);
             lights.dir[i] =
-                Vec4(l->transform().forward(),
+                Vec4(l->transform().drawRotation() * kForward,
                      std::cos(glm::radians(glm::clamp(l->spotAngle, 1.f, 179.f) * 0.5f)));
         }
     }
@@ -689,7 +689,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
                     continue;
                 if (m->material && m->material->transparent()) continue;
                 if (!g.seen(sunView, *m)) continue;
-                g.shadow.set("uModel", m->transform().localToWorld());
+                g.shadow.set("uModel", m->transform().drawMatrix());
                 glBindVertexArray(g.gpuMesh(m->mesh)->vao);
                 g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
             }
@@ -795,14 +795,14 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             if (m->material && m->material->transparent()) {
                 const float d = glm::length(m->transform().position() - g.cameraPos);
                 late.push_back({d, [&g, &s, m] {
-                                    g.setModel(s, m->transform().localToWorld());
+                                    g.setModel(s, m->transform().drawMatrix());
                                     g.setMaterial(s, m->material.get(), m->receiveShadows);
                                     glBindVertexArray(g.gpuMesh(m->mesh)->vao);
                                     g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
                                 }});
                 continue;
             }
-            g.setModel(s, m->transform().localToWorld());
+            g.setModel(s, m->transform().drawMatrix());
             g.setMaterial(s, m->material.get(), m->receiveShadows);
             glBindVertexArray(g.gpuMesh(m->mesh)->vao);
             g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);

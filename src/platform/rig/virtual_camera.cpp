@@ -37,14 +37,15 @@ void VirtualCamera::desiredPose(Vec3& position, Quat& rotation) const {
     if (f) {
         Quat frame = identityQuat();
         if (binding == FollowBinding::WorldUpHeading)
-            frame = headingOf(f->rotation());
+            frame = headingOf(f->drawRotation());
         else if (binding == FollowBinding::FullRotation)
-            frame = f->rotation();
-        position = f->position() + frame * followOffset;
+            frame = f->drawRotation();
+        // The drawn pose: the camera moves with the car as it is seen, smoothly.
+        position = f->drawPosition() + frame * followOffset;
         rotation = frame;
     }
     if (Transform* l = lookAt.get()) {
-        const Vec3 d = l->position() - position;
+        const Vec3 d = l->drawPosition() - position;
         if (glm::dot(d, d) > 1e-8f) rotation = lookRotation(d, kUp);
     }
 }
@@ -59,7 +60,7 @@ void VirtualCamera::advance(float dt) {
     // Aim from the new position so a damped position never points the view off target.
     Quat aim = rot;
     if (Transform* l = lookAt.get()) {
-        const Vec3 d = l->position() - newPos;
+        const Vec3 d = l->drawPosition() - newPos;
         if (glm::dot(d, d) > 1e-8f) aim = lookRotation(d, kUp);
     }
     const Quat newRot = glm::slerp(curRot, aim, approach(dt, rotationDamping));

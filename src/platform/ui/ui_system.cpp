@@ -368,6 +368,14 @@ FD_FACILITY("ui", 200, [](eng::Engine& e, const eng::Options& opt) {
         ui.setSafeArea(area);
     }
     ui.attachRenderer();
+    // The screen is known from the start, so what a scene's first components compute from
+    // it (the safe-area anchors) is right: the window's drawable size, or headless the
+    // --width / --height asked for (without them the 1920×1080 reference stays).
+    if (eng::Renderer* r = eng::Renderer::of(e);
+        r && (r->windowed() || opt.has("--width") || opt.has("--height"))) {
+        const glm::ivec2 size = r->drawableSize();
+        ui.setScreenSize({float(size.x), float(size.y)});
+    }
     if (auto* hub = eng::SdlEventHub::of(e))
         hub->subscribe([&ui, pointers = eng::Input::of(e) == nullptr](const SDL_Event& ev) {
             eng::feedSdl(ui, ev, pointers);

@@ -473,6 +473,48 @@ TEST_F(PhysicsWorldTest, FastBodiesDoNotPassThroughThinWalls) {
     }
 }
 
+TEST_F(PhysicsWorldTest, DrawnPosesMoveEvenlyAtAnyFrameRate) {
+    // 50 physics steps a second; a body gliding at 10 m/s. Whatever the frame rate, the
+    // drawn pose (and what hangs below it) advances the same distance every frame, while
+    // the physics pose moves in whole steps of 0.2 m.
+    for (int fps : {30, 60, 120, 144}) {
+        SCOPED_TRACE(fps);
+        load(R"({"name": "Glider", "components": [{"type": "Rigidbody", "useGravity": false},
+                   {"type": "BoxCollider"}],
+                 "children": [{"name": "Lamp", "position": [0, 1, 0.5]}]})");
+        eng::GameObject* glider = find("Glider");
+        eng::Transform& lamp = find("Glider/Lamp")->transform();
+        body("Glider").setVelocity(Vec3(0, 0, 10));
+        const double frame = 1.0 / fps;
+        for (int i = 0; i < fps / 2; ++i)
+            stepFrames(1, frame);
+        float last = glider->transform().drawPosition().z;
+        int framesWithoutStep = 0;
+        float lastPhysics = glider->transform().position().z;
+        for (int i = 0; i < fps; ++i) {
+            stepFrames(1, frame);
+            const eng::Transform& t = glider->transform();
+            EXPECT_NEAR(t.drawPosition().z - last, 10 * frame, 1e-3) << "frame " << i;
+            last = t.drawPosition().z;
+            // Behind the physics pose by less than a step; physics moves in whole steps.
+            EXPECT_LE(t.position().z - last, 0.2f + 1e-4f);
+            EXPECT_GE(t.position().z - last, -1e-4f);
+            const float steps = (t.position().z - lastPhysics) / 0.2f;
+            EXPECT_NEAR(steps, std::round(steps), 1e-3);
+            if (t.position().z == lastPhysics) ++framesWithoutStep;
+            lastPhysics = t.position().z;
+            EXPECT_NEAR(glm::distance(lamp.drawPosition(), t.drawPosition() + Vec3(0, 1, 0.5f)), 0,
+                        1e-4f);
+            EXPECT_NEAR(glm::distance(Vec3(lamp.drawMatrix()[3]), lamp.drawPosition()), 0, 1e-4f);
+        }
+        if (fps > 50) EXPECT_GT(framesWithoutStep, 0) << "some frames run no physics step";
+        // Moved from code: drawn where it is at once, children too.
+        glider->transform().setPosition(Vec3(5, 0, 0));
+        EXPECT_EQ(glider->transform().drawPosition(), Vec3(5, 0, 0));
+        EXPECT_EQ(lamp.drawPosition(), lamp.position());
+    }
+}
+
 TEST_F(PhysicsWorldTest, BadFieldValuesAreReportedNotFatal) {
     load(
         R"({"name": "Ghost", "components": [{"type": "Rigidbody", "mass": -3}, {"type": "BoxCollider", "size": [0, 1, 1]},

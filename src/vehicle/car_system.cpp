@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "audiofx/audio_manager.h"
+#include "audiofx/particle_manager.h"
 #include "persistence/save_files.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/text.h"
 #include "vehicle/car_input.h"
 #include "vehicle/health.h"
+#include "vehicle/object_follower.h"
 
 namespace game {
 
@@ -54,6 +60,25 @@ void playSound(const char* name) {
 }
 void stopSound(const char* name) {
     if (auto* sounds = AudioManager::audioManager.get()) sounds->StopSound(name);
+}
+
+void playEffect(const char* name, const eng::Vec3& at) {
+    if (auto* fx = ParticleManager::particleManager.get()) fx->Play(name, at);
+}
+void stopEffect(const char* name) {
+    if (auto* fx = ParticleManager::particleManager.get()) fx->Stop(name);
+}
+
+// Things the car may touch without harm: the road, props it shoves aside, light clutter.
+bool harmless(const eng::GameObject* struck) {
+    return struck && (struck->compareTag("VeryLightObjects") || struck->compareTag("Obstacle") ||
+                      struck->compareTag("Road"));
+}
+
+// What the car strikes: the other side's body, or a static collider on its own.
+const eng::Object* struckOf(const eng::Contact& c) {
+    if (c.otherRigidbody) return c.otherRigidbody;
+    return c.otherCollider;
 }
 
 float localZ(const eng::WheelCollider& w) {
@@ -128,6 +153,7 @@ void CarSystem::onStart() {
 // ---- physics step ----------------------------------------------------------------------
 
 void CarSystem::onPhysicsStep() {
+    previousMagnitude_ = Magnitude;
     Magnitude = body_ ? glm::length(body_->velocity()) : 0.0f;
     kph = Magnitude * 3.6f;
 
@@ -413,6 +439,100 @@ float CarSystem::enginePitch(int gear, float r) {
     else
         p = r / 1000 + 3.5f - float(gear);
     return std::clamp(p, 0.0f, 3.0f);
+}
+
+// ---- collisions --------------------------------------------------------------------------
+
+float CarSystem::armor() {
+    if (Health::validArmor(DamageDefender)) return DamageDefender;
+    if (!armorReported_) {
+        eng::log::error("{}: CarSystem.DamageDefender is {}; it must be a positive number, 1 is used",
+                        gameObject().path(), DamageDefender);
+        armorReported_ = true;
+    }
+    return 1;
+}
+
+void CarSystem::onContactBegin(const eng::Contact& contact) {
+    const eng::Object* struck = struckOf(contact);
+    for (Touch& t : touching_)
+        if (t.struck == struck) {
+            ++t.pairs;
+            return;
+        }
+    touching_.push_back({struck, contact.thisCollider, 1});
+    damagingContact(contact);
+}
+
+void CarSystem::damagingContact(const eng::Contact& contact) {
+    // A fast body is stopped at the surface by the physics' swept test one step before the
+    // contact is reported, so a hit counts the larger of this step's and the last step's
+    // speed: the speed the car came in with.
+    const float speed = std::max(Magnitude, previousMagnitude_);
+    const float hitKph = speed * 3.6f;
+    if (harmless(contact.otherObject) || hitKph <= 2) return;
+    if (!std::isfinite(speed)) {
+        eng::log::error("{}: car speed is not a number at a contact; no damage taken",
+                        gameObject().path());
+        return;
+    }
+    const float damage = speed / armor();
+    Health -= damage;
+    if (health && health->HealthSlider) health->HealthSlider->setValue(Health);
+
+    SaveFiles::save(keys::save::StatsCrashes, SaveFiles::load(keys::save::StatsCrashes, 0) + 1);
+    Crashes += 1;
+
+    const eng::Vec3 point = contact.points.empty() ? transform().position() : contact.points[0].point;
+    if (hitKph > 5 && hitKph < 20) {
+        playSound("LightCrash");
+        playEffect("LightCrash", point);
+    } else if (hitKph > 20) {
+        playSound("HardCrash");
+        playEffect("HardCrash", point);
+    }
+
+    if (eng::GameObject* label = DamagePopUp.get()) {
+        if (auto* text = label->getComponentInChildren<eng::Text>(true))
+            text->text = fmt::format("-{:.1f}%", damage);
+        if (auto* follower = label->getComponent<ObjectFollower>()) follower->Follow(point);
+        label->setActive(true);
+        startSequence(DisableDamagePopUp());
+    }
+}
+
+eng::Sequence CarSystem::DisableDamagePopUp() {
+    co_await eng::waitRealSeconds(1);
+    if (DamagePopUp) DamagePopUp->setActive(false);
+}
+
+void CarSystem::onContactStay(const eng::Contact& contact) {
+    const eng::Object* struck = struckOf(contact);
+    for (Touch& t : touching_) {
+        if (t.struck != struck) continue;
+        if (!t.ours) t.ours = contact.thisCollider;
+        if (t.ours != contact.thisCollider) return;  // another of the car's colliders acts
+    }
+    if (harmless(contact.otherObject) || kph <= 2 || contact.points.empty()) return;
+    playSound("Scrape");
+    playEffect("Scrape", contact.points[0].point);
+}
+
+void CarSystem::onContactEnd(const eng::Contact& contact) {
+    const eng::Object* struck = struckOf(contact);
+    for (size_t i = 0; i < touching_.size(); ++i) {
+        Touch& t = touching_[i];
+        if (t.struck != struck) continue;
+        if (--t.pairs > 0) {
+            // Another of the car's colliders still touches: it acts from now on.
+            if (t.ours == contact.thisCollider) t.ours = nullptr;
+            return;
+        }
+        touching_.erase(touching_.begin() + long(i));
+        break;
+    }
+    stopSound("Scrape");
+    stopEffect("Scrape");
 }
 
 }  // namespace game

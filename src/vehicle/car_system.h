@@ -27,6 +27,8 @@
 
 namespace eng {
 class AudioSource;
+class Collider;
+struct Contact;
 class Material;
 class ParticleSystem;
 class Rigidbody;
@@ -141,6 +143,16 @@ class CarSystem : public eng::Component {
     void onStart() override;
     void onPhysicsStep() override;
     void onFrame() override;
+    /// Collisions: a contact beginning with a body that is not "Road", "Obstacle" or
+    /// "VeryLightObjects" tagged, above 2 km/h, costs its speed / DamageDefender hit points,
+    /// counts a crash, plays "LightCrash" (5 to 20 km/h) or "HardCrash" (above 20) at the
+    /// first contact point and shows the damage label there for 1 s of real time. A
+    /// continuing contact scrapes every physics step; the scrape stops when it ends.
+    /// The engine reports contacts per collider pair; the car acts once per body it
+    /// strikes, on the first of its colliders to touch it.
+    void onContactBegin(const eng::Contact& contact) override;
+    void onContactStay(const eng::Contact& contact) override;
+    void onContactEnd(const eng::Contact& contact) override;
 
     // Run-time state, read by tests and the developer overlay.
     int backFireTimes() const { return BackFireTimes; }
@@ -169,12 +181,25 @@ class CarSystem : public eng::Component {
     eng::Sequence BackFireWait();
     eng::Sequence CarSignalStart();
     eng::Sequence CarSignalStop();
+    eng::Sequence DisableDamagePopUp();
+    void damagingContact(const eng::Contact& contact);
+    float armor();
 
     bool GearIsChanged = true;   // gear-change latch
     bool SignalFinished = true;  // signal-cycle latch
     int BackFireTimes = 0;       // shared backfire counter
     int pops_ = 0;
     eng::Ref<eng::Rigidbody> body_;
+    // Bodies (or static colliders) the car touches: how many of its collider pairs touch
+    // each, and the pair of the car's collider that acts for it.
+    struct Touch {
+        const eng::Object* struck;
+        const eng::Collider* ours;
+        int pairs;
+    };
+    std::vector<Touch> touching_;
+    bool armorReported_ = false;
+    float previousMagnitude_ = 0;  // Magnitude of the step before
 };
 
 }  // namespace game

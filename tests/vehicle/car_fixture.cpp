@@ -37,10 +37,11 @@ std::string carSceneJson(const CarSpec& s) {
               "CenterOfMass": [0, 0.1, 0], "MaxSpeed": 100, "GearChangeSpeed": 0.2,
               "lowSpeedAngle": 30, "highSpeedAngle": 10, "DriftPower": 8,
               "Gears": {3}{4}}}{8}],
-          "children": [{5}]}}{6}]}})"),
+          "children": [{5}{9}]}}{6}]}})"),
                        ground, s.height, s.gravity ? "true" : "false", s.gears,
                        s.carFields.empty() ? "" : ", " + s.carFields, wheels, s.extraObjects,
-                       s.healthFields.empty() ? "" : ", " + s.healthFields, s.carComponents);
+                       s.healthFields.empty() ? "" : ", " + s.healthFields, s.carComponents,
+                       s.carChildren);
 }
 
 void CarFixture::loadCar(const CarSpec& spec) {

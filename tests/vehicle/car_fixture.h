@@ -33,6 +33,8 @@ struct CarSpec {
     std::string carComponents;
     /// Fields of the Health component as JSON members.
     std::string healthFields;
+    /// Extra children of the car object (JSON nodes, comma-led).
+    std::string carChildren;
 };
 
 std::string carSceneJson(const CarSpec& spec = {});

@@ -54,6 +54,8 @@ struct OverlapFilter : btOverlapFilterCallback {
         const Rigidbody* r0 = rootOf(o0);
         const Rigidbody* r1 = rootOf(o1);
         if (!r0 && !r1) return false;  // two static things (a static trigger and a wall)
+        if (r0 && r1 && (r0->ignoresCollisionsWith(*r1) || r1->ignoresCollisionsWith(*r0)))
+            return false;
         return r0 != r1;               // parts of one body hierarchy never touch each other
     }
 };

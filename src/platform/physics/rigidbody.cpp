@@ -15,6 +15,16 @@ REFLECT_FIELDS(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, free
 
 Rigidbody::Rigidbody() = default;
 
+void Rigidbody::ignoreCollisionsWith(Rigidbody& other) {
+    if (!ignoresCollisionsWith(other)) ignored_.emplace_back(&other);
+}
+
+bool Rigidbody::ignoresCollisionsWith(const Rigidbody& other) const {
+    for (const Ref<Rigidbody>& r : ignored_)
+        if (r && (r.get() == &other || r.get() == other.root_)) return true;
+    return false;
+}
+
 Rigidbody::~Rigidbody() {
     if (registered_ && world_) world_->removeRigidbody(*this);
 }

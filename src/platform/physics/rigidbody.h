@@ -73,6 +73,13 @@ class Rigidbody : public Component {
     void movePosition(const Vec3& p);
     void moveRotation(const Quat& q);
 
+    /// This body and `other` (and the bodies below `other`) pass through each other from
+    /// the next physics step: a piece breaking off a car must not be knocked about by the
+    /// car it left. Call it before the two touch; a pair already touching stays until it
+    /// parts. The entry lapses when `other` is destroyed.
+    void ignoreCollisionsWith(Rigidbody& other);
+    bool ignoresCollisionsWith(const Rigidbody& other) const;
+
     /// The wheels on this body (WheelCollider components whose nearest body is this one).
     const std::vector<WheelCollider*>& wheels() const { return wheels_; }
 
@@ -87,6 +94,7 @@ class Rigidbody : public Component {
     std::vector<std::unique_ptr<btCollisionShape>> childShapes_;
     std::vector<Collider*> children_;  // compound child i is children_[i]
     std::vector<WheelCollider*> wheels_;
+    std::vector<Ref<Rigidbody>> ignored_;
     std::unique_ptr<WheelSolver> solver_;
     Rigidbody* root_ = this;  // outermost body of the hierarchy (no contacts within it)
     bool registered_ = false;

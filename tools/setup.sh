@@ -8,6 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-league-spartan fonts-font-awesome
   xvfb xauth libgl1 libgl1-mesa-dri
 )
 

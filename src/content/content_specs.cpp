@@ -22,7 +22,8 @@
 //              minScale 0.8, maxScale 1.3, terrain {the terrain fields: stand on its hills}
 //
 //   asphalt size 256, seed 1 · kerb size 64, stripes 2, colorA, colorB · chequered size 128,
-//   squares 8, colorA, colorB · grass size 256, seed 1 · sky size 128, top, horizon
+//   squares 8, colorA, colorB · grass size 256, seed 1 · sky size 128, top, horizon ·
+//   roundedRect size 64, radius 20, outline 0, fill, outlineColor, shade 0.2
 #include <set>
 
 #include "content/mesh_builder.h"
@@ -271,6 +272,13 @@ int texSize(SpecReader& r, int fallback) {
         return chequered(texSize(r, 128), r.get<int>("squares", 8),
                          r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1}),
                          r.get<eng::Color>("colorB", {1, 1, 1, 1}));
+    });
+    textureKind("roundedRect", [](SpecReader& r) {
+        const int size = texSize(r, 64);
+        return roundedRect(size, r.get<float>("radius", 20), r.get<float>("outline", 0),
+                           r.get<eng::Color>("fill", {1, 1, 1, 1}),
+                           r.get<eng::Color>("outlineColor", {1, 1, 1, 0.4f}),
+                           r.get<float>("shade", 0.2f));
     });
     textureKind("sky", [](SpecReader& r) {
         return sky(texSize(r, 128), r.get<eng::Color>("top", {0.25f, 0.45f, 0.85f, 1}),

@@ -108,3 +108,45 @@ std::shared_ptr<Texture> sky(int size, Color top, Color horizon) {
 }
 
 }  // namespace content
+
+namespace content {
+
+std::shared_ptr<Texture> roundedRect(int size, float radius, float outline, Color fill,
+                                     Color outlineColor, float shade) {
+    const int n = std::clamp(size, 8, 512);
+    auto t = std::make_shared<Texture>(n, n, Color{0, 0, 0, 0});
+    t->wrap = eng::TextureWrap::Clamp;
+    t->mipmaps = false;
+    const float half = float(n) * 0.5f;
+    const float r = std::clamp(radius, 0.f, half);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            // Signed distance to the rounded square's edge (negative inside), per pixel
+            // centre; one pixel of smoothing gives clean edges at any scale.
+            const float px = std::abs(float(x) + 0.5f - half) - (half - r);
+            const float py = std::abs(float(y) + 0.5f - half) - (half - r);
+            const float outside = std::sqrt(std::max(px, 0.f) * std::max(px, 0.f) +
+                                            std::max(py, 0.f) * std::max(py, 0.f));
+            const float d = outside + std::min(std::max(px, py), 0.f) - r;
+            const float cover = std::clamp(0.5f - d, 0.f, 1.f);
+            if (cover <= 0) continue;
+            // Lighter at the top, darker at the bottom (row 0 is the top).
+            const float k = 1.0f + shade * (0.5f - float(y) / float(n - 1));
+            Color c{fill.r * k, fill.g * k, fill.b * k, fill.a};
+            if (outline > 0) {
+                const float o = std::clamp(-d - outline + 0.5f, 0.f, 1.f);  // 1 inside the ring
+                c = {outlineColor.r + (c.r - outlineColor.r) * o,
+                     outlineColor.g + (c.g - outlineColor.g) * o,
+                     outlineColor.b + (c.b - outlineColor.b) * o,
+                     outlineColor.a + (c.a - outlineColor.a) * o};
+            }
+            c.r = std::clamp(c.r, 0.f, 1.f), c.g = std::clamp(c.g, 0.f, 1.f),
+            c.b = std::clamp(c.b, 0.f, 1.f);
+            c.a *= cover;
+            t->setPixel(x, y, c);
+        }
+    t->markChanged();
+    return t;
+}
+
+}  // namespace content

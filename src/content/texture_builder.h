@@ -7,6 +7,8 @@
 //   {"procedural": "chequered", "size": 128, "squares": 8}
 //   {"procedural": "grass", "size": 256}
 //   {"procedural": "sky", "size": 128, "top": [...], "horizon": [...]}
+//   {"procedural": "roundedRect", "size": 64, "radius": 20, "outline": 0, "fill": [1, 1, 1],
+//    "outlineColor": [1, 1, 1, 0.4], "shade": 0.2}
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +28,11 @@ std::shared_ptr<Texture> chequered(int size, int squares, Color a = {0.05f, 0.05
                                    Color b = {1, 1, 1, 1});
 /// Green with darker and yellower patches and blades of grain; tileable.
 std::shared_ptr<Texture> grass(int size, uint32_t seed = 1);
+/// An interface shape: a rounded square `size` pixels wide, corners of `radius` pixels, an
+/// optional `outline` ring, a top-to-bottom `shade`; transparent outside. Drawn sliced
+/// (Image.border = radius) it makes panels and buttons of any size.
+std::shared_ptr<Texture> roundedRect(int size, float radius, float outline, Color fill,
+                                     Color outlineColor, float shade);
 /// A vertical gradient from `top` (row 0) to `horizon` (last row).
 std::shared_ptr<Texture> sky(int size, Color top, Color horizon);
 

@@ -1,4 +1,5 @@
 #include "platform/data/reflect.h"
+#include "platform/data/resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +157,20 @@ Json Codec<Quat>::write(const Quat& q) {
 }
 
 bool Codec<Color>::read(const Json& v, Color& o, ReadContext& c) {
+    if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '@') {
+        // A colour of the interface theme by name: "@accent" is "colors"."accent" of
+        // assets/ui/theme.json.
+        const std::string name = v.get<std::string>().substr(1);
+        auto theme = Resources::json("ui/theme.json");
+        if (!theme.ok()) return readFailed(c, "a theme colour (assets/ui/theme.json is unreadable)", v);
+        const Json& t = *theme.value();
+        if (!t.is_object() || !t.contains("colors") || !t["colors"].is_object() ||
+            !t["colors"].contains(name) ||
+            (t["colors"][name].is_string() &&
+             t["colors"][name].get<std::string>().rfind('@', 0) == 0))
+            return readFailed(c, "a colour named in assets/ui/theme.json", v);
+        return read(t["colors"][name], o, c);
+    }
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/core/log.h"
 #include "platform/data/resources.h"
@@ -32,6 +33,36 @@ std::shared_ptr<Font> Font::defaultFont() {
         return r.value();
     }();
     return font;
+}
+
+std::shared_ptr<Font> Font::named(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<Font>, std::less<>> faces;
+    if (auto it = faces.find(name); it != faces.end()) return it->second;
+    std::shared_ptr<Font> found;
+    auto theme = Resources::json("ui/theme.json");
+    const Json* list = nullptr;
+    if (theme.ok() && theme.value()->is_object() && theme.value()->contains("faces") &&
+        (*theme.value())["faces"].is_object() && (*theme.value())["faces"].contains(name))
+        list = &(*theme.value())["faces"][name];
+    if (list && (list->is_array() || list->is_string())) {
+        const Json files = list->is_string() ? Json::array({*list}) : *list;
+        for (const Json& f : files) {
+            if (!f.is_string()) continue;
+            auto r = load(f.get<std::string>());
+            if (r.ok()) {
+                found = r.value();
+                break;
+            }
+        }
+    }
+    if (!found) {
+        log::warn("user interface: no font file for the face \"{}\" (assets/ui/theme.json); "
+                  "using the default font",
+                  name);
+        found = defaultFont();
+    }
+    faces.emplace(name, found);
+    return found;
 }
 
 Result<std::shared_ptr<Font>> Font::load(const std::string& path) {

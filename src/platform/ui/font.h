@@ -27,6 +27,10 @@ class Font {
     /// when it cannot be read.
     static std::shared_ptr<Font> defaultFont();
     static Result<std::shared_ptr<Font>> load(const std::string& path);
+    /// A face of the interface theme by name: the first file of its list in
+    /// assets/ui/theme.json ("faces") that loads. A name without a face, or whose files are
+    /// all missing, warns once and gives the default font.
+    static std::shared_ptr<Font> named(const std::string& name);
 
     ~Font();
 

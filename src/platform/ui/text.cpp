@@ -9,7 +9,7 @@
 namespace eng {
 
 REFLECT_DERIVED(Text, Graphic, text, fontSize, alignment, horizontalOverflow, verticalOverflow,
-                resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, lineSpacing)
+                resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, lineSpacing, font)
 
 namespace {
 
@@ -141,14 +141,19 @@ TextLayout Text::layoutText(const Font& font, std::string_view text, const Rect&
     return out;
 }
 
+std::shared_ptr<Font> Text::face() const {
+    return font.empty() ? Font::defaultFont() : Font::named(font);
+}
+
 const TextLayout& Text::layout() {
     const Rect r = rectTransform().rect();
     if (laidText_ == text && laidRect_ == r && laidSize_ == fontSize &&
         laidFit_ == resizeTextForBestFit && laidMin_ == resizeTextMinSize &&
         laidMax_ == resizeTextMaxSize && laidAlign_ == alignment &&
         laidWrap_ == horizontalOverflow && laidVertical_ == verticalOverflow &&
-        laidSpacing_ == lineSpacing)
+        laidSpacing_ == lineSpacing && laidFont_ == font)
         return layout_;
+    laidFont_ = font;
     laidText_ = text;
     laidRect_ = r;
     laidSize_ = fontSize;
@@ -160,7 +165,7 @@ const TextLayout& Text::layout() {
     laidVertical_ = verticalOverflow;
     laidSpacing_ = lineSpacing;
 
-    const std::shared_ptr<Font> font = Font::defaultFont();
+    const std::shared_ptr<Font> font = face();
     if (!font) {
         layout_ = {};
         return layout_;
@@ -190,7 +195,7 @@ const TextLayout& Text::layout() {
 }
 
 float Text::preferredWidth() {
-    const auto font = Font::defaultFont();
+    const auto font = face();
     if (!font) return 0;
     Rect wide{{0, 0}, {1e9f, 1e9f}};
     return layoutText(*font, text, wide, float(fontSize), TextAnchor::UpperLeft,
@@ -199,7 +204,7 @@ float Text::preferredWidth() {
 }
 
 float Text::preferredHeight() {
-    const auto font = Font::defaultFont();
+    const auto font = face();
     if (!font) return 0;
     Rect r = rectTransform().rect();
     r.max.y = r.min.y + 1e9f;
@@ -210,7 +215,7 @@ float Text::preferredHeight() {
 
 Vec2 Text::caretPosition(int index) {
     const TextLayout& l = layout();
-    const auto font = Font::defaultFont();
+    const auto font = face();
     const Rect r = rectTransform().rect();
     if (l.lines.empty() || !font) {
         float x = r.min.x;
@@ -244,7 +249,7 @@ Vec2 Text::caretPosition(int index) {
 }
 
 void Text::populate(UiDrawList& list, const UiDrawContext& ctx) {
-    const std::shared_ptr<Font> font = Font::defaultFont();
+    const std::shared_ptr<Font> font = face();
     if (!font) return;
     const TextLayout& l = layout();
     const Vec4 col = drawColor(ctx.alpha);

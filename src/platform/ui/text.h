@@ -1,10 +1,11 @@
 #pragma once
-// Text: a label drawn with the default font (DejaVu Sans). The text is laid out in the
+// Text: a label drawn with the default font (DejaVu Sans) or a face of the theme. The text is laid out in the
 // element's rectangle: size in canvas units, wrapping at words (a word longer than a line
 // breaks between characters), explicit line breaks, nine alignments, and best fit (the
 // largest whole size from resizeTextMinSize to resizeTextMaxSize that fits, never below
 // the minimum). Glyphs are rasterised at the canvas's pixel scale and placed on whole
 // pixels, so text stays crisp on any screen. Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ class Text final : public Graphic {
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
     float lineSpacing = 1;
+    /// A face of the interface theme by name ("display", "body", "icons"; see
+    /// assets/ui/theme.json); empty is the default face.
+    std::string font;
+    /// The face this label draws with.
+    std::shared_ptr<Font> face() const;
 
     /// The layout of the current text in the current rectangle (cached).
     const TextLayout& layout();
@@ -102,6 +108,7 @@ class Text final : public Graphic {
     HorizontalWrapMode laidWrap_{};
     VerticalWrapMode laidVertical_{};
     float laidSpacing_ = -1;
+    std::string laidFont_;
     int caret_ = -1;
 };
 

@@ -195,6 +195,44 @@ TEST_F(Http, ASequenceWaitsForItsRequestWhileFramesRunOn) {
     EXPECT_EQ(http_->inFlight(), 0u);
 }
 
+TEST_F(Http, InTestsEveryConnectionStaysOnLoopback) {
+    // A redirect to another machine still lands on 127.0.0.1, without a name lookup.
+    const std::string port = server_.url("").substr(std::string("http://127.0.0.1").size());
+    test::LoopbackServer other;
+    other.routes().Get("/away.png", [port](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("http://pictures.example.org" + port + "/picture.png");
+    });
+    other.start();
+    auto r = fetch(http_->getPicture(other.url("/away.png")));
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(server_.hits("/picture.png"), 1);
+}
+
+// Certificates are checked: a server with a certificate nobody vouches for is refused.
+TEST_F(Http, AnUntrustedCertificateIsRefused) {
+    const auto dir = dataDir();
+    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                             key + " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl to make a test certificate";
+    httplib::SSLServer tls(cert.c_str(), key.c_str());
+    ASSERT_TRUE(tls.is_valid());
+    int hits = 0;
+    tls.Get("/picture.png", [&](const httplib::Request&, httplib::Response& res) {
+        ++hits;
+        res.set_content(test::pngBytes(4, 4), "image/png");
+    });
+    const int port = tls.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { tls.listen_after_bind(); });
+    auto r = fetch(http_->getPicture("https://127.0.0.1:" + std::to_string(port) + "/picture.png"));
+    tls.stop();
+    serving.join();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+    EXPECT_EQ(hits, 0);
+}
+
 TEST(UrlPolicy, LoopbackHostsAreNumbersOnly) {
     for (const char* host : {"127.0.0.1", "127.1.2.3", "[::1]"}) EXPECT_TRUE(eng::isLoopbackHost(host)) << host;
     for (const char* host : {"localhost", "127.0.0", "127.0.0.1.5", "127.0.0.256", "128.0.0.1", "[::2]", "127.0.0.1x"})

@@ -16,7 +16,7 @@
 namespace game {
 
 REFLECT_FIELDS(ChallengeRound, canvas, RoundText, BaseDistance, DistancePerRound, MaxDistance,
-               FallHeight)
+               FallHeight, Round)
 REFLECT_METHODS(ChallengeRound, Resume)
 
 void ChallengeRound::Resume() {
@@ -30,13 +30,13 @@ eng::GameObject* ChallengeRound::car() const {
 void ChallengeRound::onStart() {
     if (!canvas) canvas = engine().findFirst<MainCanvasManager>();
     const int fallback = canvas ? canvas->LevelNumber : 1;
-    round_ = std::max(1, Preferences::get(keys::pref::LevelNumber, fallback));
+    Round = std::max(1, Preferences::get(keys::pref::LevelNumber, fallback));
     const float distance =
-        std::min(MaxDistance, BaseDistance + DistancePerRound * float(round_ - 1));
+        std::min(MaxDistance, BaseDistance + DistancePerRound * float(Round - 1));
     eng::Vec3 p = transform().position();
     p.z = distance;
     transform().setPosition(p);
-    if (eng::Text* t = RoundText.get()) t->text = "Round " + std::to_string(round_);
+    if (eng::Text* t = RoundText.get()) t->text = "Round " + std::to_string(Round);
 }
 
 void ChallengeRound::onFrame() {

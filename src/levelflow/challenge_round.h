@@ -25,6 +25,7 @@ class ChallengeRound final : public eng::Component {
     float DistancePerRound = 60;  ///< metres added per round
     float MaxDistance = 560;      ///< the road's end
     float FallHeight = -9;        ///< metres; at or below it the car is off the road
+    int Round = 1;                ///< the round being played, set before the first frame
 
     void onStart() override;
     void onFrame() override;
@@ -32,12 +33,10 @@ class ChallengeRound final : public eng::Component {
     /// The pause screen's resume control: the next "Escape" pauses again.
     void Resume();
 
-    int round() const { return round_; }
     bool over() const { return over_; }
 
   private:
     eng::GameObject* car() const;
-    int round_ = 1;
     bool over_ = false;
     bool paused_ = false;
 };

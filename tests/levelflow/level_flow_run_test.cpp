@@ -108,4 +108,31 @@ TEST_F(LevelFlowRun, AFallOffTheRoadFailsInSlowMotionAndRestartPlaysTheLevelAgai
     EXPECT_FLOAT_EQ(value("time.timeScale").get<float>(), 1);
 }
 
+TEST_F(LevelFlowRun, TheTrainingSeriesReleasesEachSceneAndGoesOnInBuildOrder) {
+    ASSERT_EQ(run("training_series.json"), 0);
+    EXPECT_EQ(value("@CarInteractions.Finished"), true);
+    EXPECT_EQ(value("pref:Level"), 3) << "Training1 is build index 3";
+    EXPECT_EQ(value("@ButtonSettings.releasedLevel"), 4);
+    EXPECT_EQ(value("Canvas/LevelText/Text.text"), "Training 2");
+}
+
+TEST_F(LevelFlowRun, TheChallengeFinishStopsTimeAndTheNextRoundIsLonger) {
+    ASSERT_EQ(run("challenge_rounds.json"), 0);
+    EXPECT_EQ(value("UI/Hud/Round/Text.text"), "Round 1");
+    EXPECT_FLOAT_EQ(value("Finish.position")[2].get<float>(), 120);
+    EXPECT_FLOAT_EQ(value("time.timeScale").get<float>(), 0) << "the finish screen stops time";
+    // The next round: the same scene again, the goal 60 m further, time running.
+    float second = 0;
+    for (auto& p : probes_)
+        if (p["path"] == "Finish.position") second = p["value"][2].get<float>();
+    EXPECT_FLOAT_EQ(second, 180);
+    bool running = false, label = false;
+    for (auto& p : probes_) {
+        running |= p["path"] == "time.timeScale" && p["value"] == 1.0;
+        label |= p["path"] == "UI/Hud/Round/Text.text" && p["value"] == "Round 2";
+    }
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(label);
+}
+
 }  // namespace

@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <memory>
 #include <thread>
+
+#ifdef FLIPDRIVE_WEB
+#include <emscripten.h>
+#endif
 
 #include "content/audio_content.h"
 #include "platform/app/facility.h"
@@ -36,6 +41,42 @@ FD_OPTION("--record", "FILE",
           "record every input event of the run as a script that --script replays")
 
 namespace app {
+namespace {
+
+// One frame after another until the frame limit or a quit; the loop's own state, so the
+// desktop's while loop and the browser's frame callback run the same frames.
+struct FrameLoop {
+    std::unique_ptr<eng::Engine> engine;
+    std::optional<eng::Script> script;
+    long long limit;
+    double dt;
+    bool fixedDt;
+    bool headless;
+    long long n = 0;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+    /// Runs one frame; false once the run is over.
+    bool frame() {
+        if ((limit >= 0 && n >= limit) || engine->quitRequested()) return false;
+        double frameSeconds = dt;
+        if (script && !script->frameTimes.empty() && !fixedDt) {
+            // A recording replays its own frame lengths, windowed or not.
+            frameSeconds = size_t(n) < script->frameTimes.size() ? script->frameTimes[size_t(n)] : dt;
+        } else if (!headless) {
+            // A window frame lasts what it really lasted (vsync paces it); the first frame
+            // and stalls count as one nominal frame.
+            const auto now = std::chrono::steady_clock::now();
+            frameSeconds = std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (n == 0 || frameSeconds <= 0) frameSeconds = dt;
+        }
+        engine->step(frameSeconds);
+        ++n;
+        return true;
+    }
+};
+
+}  // namespace
 
 int run(int argc, const char* const* argv) {
     std::string error;
@@ -93,7 +134,8 @@ int run(int argc, const char* const* argv) {
     if (opt.has("--data-dir")) eng::Paths::setDataDir(opt.get("--data-dir"));
 
     const eng::EngineConfig config = eng::engineConfig(opt);
-    eng::Engine engine(config);
+    auto enginePtr = std::make_unique<eng::Engine>(config);
+    eng::Engine& engine = *enginePtr;
     if (!eng::FacilityRegistry::installAll(engine, opt)) return 1;
 
     auto* scenes = eng::SceneManager::of(engine);
@@ -126,25 +168,22 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
 
-    const long long limit = (long long)*frames;
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (long long n = 0; (limit < 0 || n < limit) && !engine.quitRequested(); ++n) {
-        double frameSeconds = *dt;
-        if (script && !script->frameTimes.empty() && !opt.has("--dt")) {
-            // A recording replays its own frame lengths, windowed or not.
-            frameSeconds =
-                size_t(n) < script->frameTimes.size() ? script->frameTimes[size_t(n)] : *dt;
-        } else if (!config.headless) {
-            // A window frame lasts what it really lasted (vsync paces it); the first frame
-            // and stalls count as one nominal frame.
-            const auto now = Clock::now();
-            frameSeconds = std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (n == 0 || frameSeconds <= 0) frameSeconds = *dt;
-        }
-        engine.step(frameSeconds);
+    FrameLoop loop{std::move(enginePtr), std::move(script), (long long)*frames, *dt,
+                   opt.has("--dt"), config.headless};
+#ifdef FLIPDRIVE_WEB
+    // The browser owns the loop: it calls a frame at each display refresh, and the engine
+    // and the loop's state live on the heap until the page closes.
+    auto* web = new FrameLoop(std::move(loop));
+    emscripten_set_main_loop_arg(
+        [](void* p) {
+            if (!static_cast<FrameLoop*>(p)->frame()) emscripten_cancel_main_loop();
+        },
+        web, 0, 0);
+    return 0;
+#else
+    while (loop.frame()) {
     }
+#endif
     engine.notifyApplicationQuit();
     if (recorder && !recorder->save(opt.get("--record"))) return 1;
     int code = 0;

@@ -1,5 +1,10 @@
 #include "persistence/save_files.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/numbers.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,21 +162,22 @@ std::string SaveFiles::formatFloat(float value) {
     // First round the float to seven significant digits, then print the double nearest that
     // decimal in its shortest round-trip form: 0.1f (0.100000001490116...) is written 0.1.
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-    double rounded = 0;
-    std::from_chars(buf, r.ptr, rounded);
-
-    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::scientific);
-    std::string text(buf, r.ptr);
-    const size_t e = text.find('e');
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    exponent);
-    if (exponent >= 15 || exponent < -4) {
-        text[e] = 'E';  // "1E+20", "1E-05"
+    std::snprintf(buf, sizeof buf, "%.7g", double(value));
+    const eng::ShortestDecimal d = eng::shortestDecimal(std::strtod(buf, nullptr));
+    std::string text = d.negative ? "-" : "";
+    const int n = int(d.digits.size());
+    if (d.exponent >= 15 || d.exponent < -4) {
+        // "1E+20", "1.5E-05"
+        text += d.digits.substr(0, 1);
+        if (n > 1) text += "." + d.digits.substr(1);
+        std::snprintf(buf, sizeof buf, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+        text += buf;
+    } else if (d.exponent < 0) {
+        text += "0." + std::string(size_t(-d.exponent - 1), '0') + d.digits;
+    } else if (d.exponent + 1 >= n) {
+        text += d.digits + std::string(size_t(d.exponent + 1 - n), '0');
     } else {
-        r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
-        text.assign(buf, r.ptr);
+        text += d.digits.substr(0, size_t(d.exponent + 1)) + "." + d.digits.substr(size_t(d.exponent + 1));
     }
     if (text.find_first_of(".eE") == std::string::npos) text += ".0";
     return text;

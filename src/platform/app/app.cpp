@@ -12,6 +12,10 @@
 #include "platform/net/http_client.h"
 #include "platform/net/reachability.h"
 
+#ifdef FLIPDRIVE_WEB
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace eng {
@@ -95,6 +99,12 @@ Result<Ok> App::openUrl(std::string_view url) {
         log::info("open link (headless, not started): {}", link);
         return Ok{};
     }
+#ifdef FLIPDRIVE_WEB
+    // The browser opens the link in a new tab; it reaches the page as a string argument,
+    // never as script text.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, link.c_str());
+    return Ok{};
+#else
     // The opener gets the link as one argument; no shell sees it.
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(link.c_str()), nullptr};
@@ -113,6 +123,7 @@ Result<Ok> App::openUrl(std::string_view url) {
         return waitpid(p, &status, WNOHANG) != 0;
     });
     return Ok{};
+#endif
 }
 
 const std::vector<std::string>& App::openedUrls() {

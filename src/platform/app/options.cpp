@@ -1,5 +1,7 @@
 #include "platform/app/options.h"
 
+#include "platform/core/numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -79,8 +81,7 @@ std::optional<double> Options::number(std::string_view name, double fallback) co
     if (it == values_.end()) return fallback;
     const std::string& s = it->second;
     double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    if (!parseDouble(s, v) || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

@@ -15,7 +15,7 @@ constexpr double kTimeEpsilon = 1e-9;
 
 struct Engine::Task {
     uint64_t id = 0;
-    std::coroutine_handle<SequencePromise> handle;
+    coro::coroutine_handle<SequencePromise> handle;
     Ref<GameObject> object;
     Ref<Component> owner;
     WaitKind kind = WaitKind::None;

@@ -7,7 +7,7 @@
 
 namespace eng {
 
-void Sequence::await_suspend(std::coroutine_handle<SequencePromise> parent) {
+void Sequence::await_suspend(coro::coroutine_handle<SequencePromise> parent) {
     parent.promise().waitKind = WaitKind::Child;
     parent.promise().child = release();
 }

@@ -11,7 +11,7 @@
 // (runs it as a child and resumes when it ends). Waits are checked once per frame after
 // the late frame work. A sequence body must not hold raw pointers to other objects across
 // a wait; use Ref<T>. Main thread only.
-#include <coroutine>
+#include "platform/core/coro.h"
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -25,7 +25,7 @@ struct SequencePromise;
 class Sequence {
   public:
     using promise_type = SequencePromise;
-    explicit Sequence(std::coroutine_handle<SequencePromise> h) : handle_(h) {}
+    explicit Sequence(coro::coroutine_handle<SequencePromise> h) : handle_(h) {}
     Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Sequence& operator=(Sequence&& o) noexcept {
         if (this != &o) {
@@ -38,11 +38,11 @@ class Sequence {
     ~Sequence() { destroy(); }
 
     /// Gives up ownership of the coroutine frame (the scheduler takes it).
-    std::coroutine_handle<SequencePromise> release() { return std::exchange(handle_, {}); }
+    coro::coroutine_handle<SequencePromise> release() { return std::exchange(handle_, {}); }
 
     // Awaiting a sequence runs it as a child.
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<SequencePromise> parent);
+    void await_suspend(coro::coroutine_handle<SequencePromise> parent);
     void await_resume() const noexcept {}
 
   private:
@@ -50,20 +50,20 @@ class Sequence {
         if (handle_) handle_.destroy();
         handle_ = {};
     }
-    std::coroutine_handle<SequencePromise> handle_;
+    coro::coroutine_handle<SequencePromise> handle_;
 };
 
 struct SequencePromise {
     WaitKind waitKind = WaitKind::None;
     double waitSeconds = 0;
     std::function<bool()> until;
-    std::coroutine_handle<SequencePromise> child;  // a child to start, for WaitKind::Child
+    coro::coroutine_handle<SequencePromise> child;  // a child to start, for WaitKind::Child
 
     Sequence get_return_object() {
-        return Sequence(std::coroutine_handle<SequencePromise>::from_promise(*this));
+        return Sequence(coro::coroutine_handle<SequencePromise>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
 };
@@ -87,7 +87,7 @@ struct WaitAwaiter {
     double seconds = 0;
     std::function<bool()> until;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<SequencePromise> h) {
+    void await_suspend(coro::coroutine_handle<SequencePromise> h) {
         h.promise().waitKind = kind;
         h.promise().waitSeconds = seconds;
         h.promise().until = std::move(until);

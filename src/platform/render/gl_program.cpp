@@ -1,13 +1,31 @@
 #include "platform/render/gl_program.h"
 
+#include <string>
 #include <vector>
 
 namespace eng {
 namespace {
 
+// Shaders are written in GLSL 3.30 core; OpenGL ES 3.0 (WebGL2) takes the same code under
+// "#version 300 es" with default precisions. Highp everywhere: positions, depths and the
+// shadow lookups need it, and every WebGL2 device has it in fragment shaders.
+std::string forThisGl(const char* source) {
+    std::string s = source;
+#ifdef FLIPDRIVE_GLES
+    const std::string desktop = "#version 330 core";
+    if (s.compare(0, desktop.size(), desktop) == 0)
+        s.replace(0, desktop.size(),
+                  "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                  "precision highp sampler2D;\nprecision highp sampler2DShadow;");
+#endif
+    return s;
+}
+
 GLuint compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const std::string text = forThisGl(source);
+    const char* code = text.c_str();
+    glShaderSource(s, 1, &code, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

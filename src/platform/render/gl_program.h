@@ -1,7 +1,7 @@
 #pragma once
 // A linked GLSL program with its uniform locations looked up by name (cached), for the
 // GL passes (the scene renderer and the interface); needs a current GL context.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "platform/render/gl_renderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +193,9 @@ struct GlRenderer::Impl {
 
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    // A 1x1 depth texture that the shadow sampler reads while shadows are off: GL ES and
+    // WebGL refuse a draw whose shadow sampler has no depth texture with compare mode.
+    GLuint noShadowTex = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     // Without multisampling the scene target's colour is a texture, scaled up to the window
     // by drawing it (a scaled framebuffer blit is a slow path of the software rasteriser).
@@ -218,6 +221,7 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(1, &streamVao);
         glDeleteBuffers(1, &streamVbo);
         destroyShadow();
+        if (noShadowTex) glDeleteTextures(1, &noShadowTex);
         destroyScene();
     }
     static void release(GLuint& vao, GLuint& vbo, GLuint& ibo) {
@@ -451,7 +455,7 @@ struct GlRenderer::Impl {
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -461,7 +465,8 @@ struct GlRenderer::Impl {
         glGenFramebuffers(1, &shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum noColour = GL_NONE;  // glDrawBuffers: the one form GL ES 3 has too
+        glDrawBuffers(1, &noColour);
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             log::warn("shadow map of {} texels is not supported; shadows are off", size);
@@ -530,8 +535,10 @@ struct GlRenderer::Impl {
         p.set("uGloss", Quality::settings().gloss ? m->getFloat("_gloss", 0) : 0.f);
         p.set("uVariation", m->getFloat("_variation", 0));
         p.set("uShadows", shadowsOn && receiveShadows ? 1 : 0);
-        const GLuint tex = texture(m->mainTexture.get());
+        // Unit 0 first: a texture's first use uploads it, which binds it to the active unit,
+        // and unit 1 holds the shadow map.
         glActiveTexture(GL_TEXTURE0);
+        const GLuint tex = texture(m->mainTexture.get());
         glBindTexture(GL_TEXTURE_2D, tex);
         p.set("uHasTex", tex ? 1 : 0);
     }
@@ -563,8 +570,8 @@ struct GlRenderer::Impl {
         color.set("uTint", tint.vec());
         color.set("uSoftDisc", softDisc ? 1 : 0);
         color.set("uAdditive", m && m->shader == ShaderKind::Additive ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);  // as above: the upload binds to the active unit
         const GLuint t = texture(const_cast<Texture*>(tex));
-        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t);
         color.set("uHasTex", t ? 1 : 0);
         setBlend(m);
@@ -592,6 +599,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
     g.sky.use();
     g.sky.set("uNoise", 2);
     g.noiseTex = makeNoiseTexture();
+    {
+        const GLuint far = 0xffffffffu;  // depth 1: nothing is in shadow
+        glGenTextures(1, &g.noShadowTex);
+        glBindTexture(GL_TEXTURE_2D, g.noShadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, &far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     g.color.use();
     g.color.set("uTex", 0);
     glGenVertexArrays(1, &g.skyVao);
@@ -762,7 +781,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         glUniform4fv(s.location("uLightColor"), kMaxLights, &g.lights.color[0].x);
         glUniform4fv(s.location("uLightDir"), kMaxLights, &g.lights.dir[0].x);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, g.shadowsOn ? g.shadowTex : 0);
+        glBindTexture(GL_TEXTURE_2D, g.shadowsOn && g.shadowTex ? g.shadowTex : g.noShadowTex);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
 

@@ -3,7 +3,7 @@
 // upload (rows flipped to GL's bottom-up order; filter, wrap and mipmaps as the texture
 // says). One GL name per texture, shared by every pass that draws it, so a picture used by
 // the scene and the interface is uploaded once. Needs a current GL context; main thread.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 namespace eng {
 

@@ -1,6 +1,6 @@
 #include "platform/render/window.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include "platform/core/log.h"
 
@@ -19,9 +19,16 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     auto native = std::make_shared<NativeWindow>();
+#ifdef FLIPDRIVE_GLES
+    // WebGL2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // Anti-aliasing is done in our own multisampled target, so the quality level can change
@@ -42,12 +49,14 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     SDL_GL_MakeCurrent(native->window, native->context);
+#ifndef FLIPDRIVE_GLES
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is required; this driver offers " +
                 std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
+#endif
     if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync)
         log::warn("vsync is not available: {}", SDL_GetError());
     std::unique_ptr<Window> w(new Window());

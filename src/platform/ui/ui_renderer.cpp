@@ -2,7 +2,7 @@
 
 #include "platform/render/gl_texture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <algorithm>
 #include <string>

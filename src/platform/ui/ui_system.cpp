@@ -1,5 +1,7 @@
 #include "platform/ui/ui_system.h"
 
+#include "platform/core/numbers.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -237,9 +239,7 @@ std::optional<Rect> parseSafeArea(std::string_view text) {
         const size_t end = i < 3 ? text.find(',', pos) : text.size();
         if (end == std::string_view::npos) return std::nullopt;
         const std::string_view part = text.substr(pos, end - pos);
-        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v[i]);
-        if (ec != std::errc() || p != part.data() + part.size() || part.empty())
-            return std::nullopt;
+        if (!parseFloat(part, v[i])) return std::nullopt;
         pos = end + 1;
     }
     if (v[2] <= 0 || v[3] <= 0 || v[0] < 0 || v[1] < 0) return std::nullopt;

@@ -17,7 +17,7 @@ ifneq ($(shell command -v ccache 2>/dev/null),)
   CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: setup configure build test play bench fuzz format clean
+.PHONY: setup configure build test play bench fuzz format clean web web-test serve-web
 
 setup:
 	@./tools/setup.sh
@@ -32,6 +32,21 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	@if [ -z "$(SANITIZE)" ] && [ -z "$(NO_WEB)" ]; then $(MAKE) --no-print-directory web-test; fi
+
+# The game for phone browsers, in build-web/ (README: Web build).
+web:
+	@JOBS=$(JOBS) ./tools/web/build.sh
+
+# The browser tests of the web build, in the system's Chromium.
+web-test: web
+	@./tools/web/test.sh
+
+# Serves build-web/ to the local network, so a phone on the same Wi-Fi can play it.
+WEB_PORT ?= 8080
+serve-web: web
+	@echo "serving build-web on port $(WEB_PORT): open http://<this machine's address>:$(WEB_PORT)/ on the phone"
+	@cd build-web && python3 -m http.server $(WEB_PORT) --bind 0.0.0.0
 
 play: build
 	@./$(BUILD_DIR)/flipdrive $(ARGS)
@@ -53,4 +68,4 @@ format:
 	@find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
 
 clean:
-	@rm -rf build build-san
+	@rm -rf build build-san build-web

@@ -4,8 +4,7 @@
 set(WEB_PREFIX "${CMAKE_SOURCE_DIR}/.cache/web/prefix" CACHE PATH "prefix of the web libraries")
 
 file(GLOB_RECURSE FLIPDRIVE_SOURCES CONFIGURE_DEPENDS src/*.cpp src/*.c)
-# libcurl has no browser build; the web build's requests go through the browser's fetch.
-list(FILTER FLIPDRIVE_SOURCES EXCLUDE REGEX ".*/src/platform/net/curl_.*\\.cpp$")
+# Requests go through the browser's fetch (platform/net/fetch_worker.h) instead of libcurl.
 
 # The interface font, at the path the game reads it from on desktops.
 set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -30,4 +29,6 @@ target_link_options(flipdrive PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${WEB_FONT}@${WEB_FONT}")
 set_target_properties(flipdrive PROPERTIES SUFFIX ".js")
-configure_file(${CMAKE_SOURCE_DIR}/tools/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+# The page comes with every build, so an edit of it needs no new configure.
+add_custom_command(TARGET flipdrive POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+  ${CMAKE_SOURCE_DIR}/tools/web/index.html ${CMAKE_BINARY_DIR}/index.html)

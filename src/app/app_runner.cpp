@@ -40,6 +40,25 @@ FD_OPTION("--probe-out", "FILE", "write the script's probes as JSON lines to FIL
 FD_OPTION("--record", "FILE",
           "record every input event of the run as a script that --script replays")
 
+#ifdef FLIPDRIVE_WEB
+namespace app {
+namespace {
+eng::Engine* webEngine = nullptr;  // the running game, for the page's probes
+}
+}  // namespace app
+
+// The page reads the running game with the script runner's probe paths
+// ("Player/CarSystem.kph", "scene.name", "Canvas/Play.position"): the browser tests use it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fd_probe(const char* path) {
+    static std::string out;
+    std::string error;
+    std::optional<eng::Json> v;
+    if (app::webEngine) v = eng::ScriptRunner::probe(*app::webEngine, path, error);
+    out = v ? v->dump() : eng::Json{{"error", app::webEngine ? error : "not running"}}.dump();
+    return out.c_str();
+}
+#endif
+
 namespace app {
 namespace {
 
@@ -174,6 +193,7 @@ int run(int argc, const char* const* argv) {
     // The browser owns the loop: it calls a frame at each display refresh, and the engine
     // and the loop's state live on the heap until the page closes.
     auto* web = new FrameLoop(std::move(loop));
+    webEngine = web->engine.get();
     emscripten_set_main_loop_arg(
         [](void* p) {
             if (!static_cast<FrameLoop*>(p)->frame()) emscripten_cancel_main_loop();

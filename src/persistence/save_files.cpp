@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/numbers.h"
+#include "platform/storage/web_sync.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +77,7 @@ bool writeFile(std::string_view key, const std::string& text) {
         eng::log::error("cannot save \"{}\" to {}: {}", key, target.string(), std::strerror(err));
         return false;
     }
+    eng::persistWrites();
     return true;
 }
 

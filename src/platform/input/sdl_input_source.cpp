@@ -1,5 +1,10 @@
 #include "platform/input/sdl_input_source.h"
 
+#include <cmath>
+#ifdef FLIPDRIVE_WEB
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 
 #include "platform/app/sdl_events.h"
@@ -25,6 +30,10 @@ SdlInputSource* SdlInputSource::install(Engine& engine, Input& input, bool openD
     }
     // Game controllers arrive as CONTROLLERDEVICEADDED events, also for pads plugged in
     // before start, so opening happens in handle().
+#ifdef FLIPDRIVE_WEB
+    // SDL has no sensors in the browser: the page's motion events give the acceleration.
+    emscripten_set_devicemotion_callback(&input, EM_TRUE, &SdlInputSource::onDeviceMotion);
+#endif
     if (SDL_WasInit(SDL_INIT_SENSOR)) {
         for (int i = 0; i < SDL_NumSensors(); ++i) {
             if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
@@ -38,6 +47,30 @@ SdlInputSource* SdlInputSource::install(Engine& engine, Input& input, bool openD
     }
     return p;
 }
+
+#ifdef FLIPDRIVE_WEB
+EM_BOOL SdlInputSource::onDeviceMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
+    auto& input = *static_cast<Input*>(user);
+    // A browser without the sensor sends missing values (NaN; this emscripten leaves the
+    // event's supportedFields unset, so the values themselves tell).
+    if (!std::isfinite(e->accelerationIncludingGravityX) ||
+        !std::isfinite(e->accelerationIncludingGravityY) ||
+        !std::isfinite(e->accelerationIncludingGravityZ))
+        return EM_FALSE;
+    // The browser reports m/s² in the device's frame with the reaction to gravity (flat: +9.8
+    // on z), like SDL; the game reads g in the screen's frame with gravity itself. A phone
+    // held in landscape has its screen turned by the orientation angle against the device.
+    const double a = glm::radians(double(EM_ASM_INT({
+        return (screen.orientation && screen.orientation.angle) || window.orientation || 0;
+    })));
+    const double x = e->accelerationIncludingGravityX, y = e->accelerationIncludingGravityY;
+    const double sx = x * std::cos(a) + y * std::sin(a), sy = -x * std::sin(a) + y * std::cos(a);
+    input.setHasSensor(true);
+    input.push(InputEvent::tilt(Vec3(float(-sx), float(-sy), float(-e->accelerationIncludingGravityZ)) /
+                                SDL_STANDARD_GRAVITY));
+    return EM_FALSE;
+}
+#endif
 
 SdlInputSource::~SdlInputSource() {
     for (SDL_GameController* c : pads_)

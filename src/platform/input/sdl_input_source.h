@@ -6,6 +6,9 @@
 // controller and the first accelerometer. Installed only in windowed engines; owned by
 // the engine, main thread only.
 #include <SDL2/SDL.h>
+#ifdef FLIPDRIVE_WEB
+#include <emscripten/html5.h>
+#endif
 
 #include <unordered_map>
 #include <vector>
@@ -30,6 +33,9 @@ class SdlInputSource final : public EngineSystem {
     explicit SdlInputSource(Input& input) : input_(input) {}
     Vec2 toBottomLeft(Uint32 windowId, float x, float y, bool normalised) const;
     int fingerFor(SDL_FingerID id, bool allocate);
+#ifdef FLIPDRIVE_WEB
+    static EM_BOOL onDeviceMotion(int, const EmscriptenDeviceMotionEvent* e, void* user);
+#endif
 
     Input& input_;
     Uint32 initialised_ = 0;

@@ -1,9 +1,12 @@
 #include "platform/net/http_client.h"
 
+#ifndef FLIPDRIVE_WEB
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#endif
+#include <cstring>
 
 #include <chrono>
 #include <condition_variable>
@@ -79,6 +82,9 @@ HttpResponse readFile(const Job& job) {
     return r;
 }
 
+#ifdef FLIPDRIVE_WEB
+#include "platform/net/fetch_worker.h"
+#else
 // In loopback testing no socket may go anywhere but this machine.
 curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* a) {
     bool loopback = false;
@@ -297,6 +303,7 @@ class Worker {
     std::vector<uint64_t> cancels_;
     std::vector<Finished> finished_;
 };
+#endif  // the curl worker
 
 }  // namespace
 
@@ -360,7 +367,7 @@ void HttpRequest::cancel() {
     }
 }
 
-void HttpRequest::await_suspend(std::coroutine_handle<SequencePromise> h) {
+void HttpRequest::await_suspend(coro::coroutine_handle<SequencePromise> h) {
     h.promise().waitKind = WaitKind::Until;
     h.promise().until = [s = state_] { return s->done; };
 }

@@ -71,7 +71,7 @@ class HttpRequest {
 
     // Awaiting in a timed sequence resumes it in the frame the result is handed over.
     bool await_ready() const noexcept { return !state_ || done(); }
-    void await_suspend(std::coroutine_handle<SequencePromise> h);
+    void await_suspend(coro::coroutine_handle<SequencePromise> h);
     const HttpResponse& await_resume() const { return response(); }
 
   private:

@@ -1,5 +1,7 @@
 #include "platform/storage/preference_store.h"
 
+#include "platform/storage/web_sync.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -11,6 +13,17 @@
 #include "platform/core/log.h"
 
 namespace eng {
+namespace {
+#ifdef FLIPDRIVE_WEB
+// The browser's file system has no shared memory for a write-ahead log: a rollback journal,
+// and the data folder is mirrored into IndexedDB after each write (web_sync.h).
+constexpr const char* kJournalPragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL";
+#else
+constexpr const char* kJournalPragmas =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304";
+#endif
+}  // namespace
+
 namespace fs = std::filesystem;
 namespace {
 
@@ -98,8 +111,7 @@ bool PreferenceStore::open() {
             char* msg = nullptr;
             rc = readOnly_ ? SQLITE_OK
                            : sqlite3_exec(db_,
-                                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                          "PRAGMA journal_size_limit=4194304",
+                                          kJournalPragmas,
                                           nullptr, nullptr, &msg);
             if (rc != SQLITE_OK) {
                 result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
@@ -264,6 +276,7 @@ bool PreferenceStore::writeDb(std::string_view key, const Entry& e) {
     const int rc = sqlite3_step(upsert_);
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
+    if (rc == SQLITE_DONE) persistWrites();
     return rc == SQLITE_DONE;
 }
 
@@ -271,6 +284,7 @@ bool PreferenceStore::deleteDb(std::string_view key) {
     sqlite3_bind_text(erase_, 1, key.data(), int(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(erase_);
     sqlite3_reset(erase_);
+    if (rc == SQLITE_DONE) persistWrites();
     return rc == SQLITE_DONE;
 }
 

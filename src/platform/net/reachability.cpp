@@ -1,14 +1,22 @@
 #include "platform/net/reachability.h"
 
+#ifdef FLIPDRIVE_WEB
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#endif
 
 #include "platform/net/http_client.h"
 
 namespace eng {
 
 bool nonLoopbackInterfaceUp() {
+#ifdef FLIPDRIVE_WEB
+    // The page has no interfaces to look at; the browser knows whether it is online.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool up = false;
@@ -20,6 +28,7 @@ bool nonLoopbackInterfaceUp() {
     }
     freeifaddrs(list);
     return up;
+#endif
 }
 
 NetworkReachability checkReachability(const HttpClient* client) {

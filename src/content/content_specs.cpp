@@ -17,13 +17,15 @@
 //              arches [[z, y, radius]...], squareness 4, rings 48, around 28
 //   terrain    flatRadius 700, rise 250, outerRadius 2000, height 120, base -0.05, seed 1,
 //              rings 28, segments 160
+//   fence      length 20, height 1.2, spacing 4 (posts and two rails along z)
 //   scatter    prop "pine" | "pineTrunk" | "round" | "roundTrunk" | "rock" | "bush",
 //              count 100, seed 1, areas [[x0, z0, x1, z1]...], avoid [[x0, z0, x1, z1]...],
 //              minScale 0.8, maxScale 1.3, terrain {the terrain fields: stand on its hills}
 //
 //   asphalt size 256, seed 1 · kerb size 64, stripes 2, colorA, colorB · chequered size 128,
 //   squares 8, colorA, colorB · grass size 256, seed 1 · sky size 128, top, horizon ·
-//   roundedRect size 64, radius 20, outline 0, fill, outlineColor, shade 0.2
+//   roundedRect size 64, radius 20, outline 0, fill, outlineColor, shade 0.2 · crowd size 128,
+//   seed 1
 #include <set>
 
 #include "content/mesh_builder.h"
@@ -232,6 +234,10 @@ int texSize(SpecReader& r, int fallback) {
     meshKind("terrain", [](SpecReader& r) {
         return terrain(terrainShape(r), r.get<int>("rings", 28), r.get<int>("segments", 160));
     });
+    meshKind("fence", [](SpecReader& r) {
+        return fence(r.positive("length", 20), r.positive("height", 1.2f),
+                     r.positive("spacing", 4));
+    });
     meshKind("scatter", [](SpecReader& r) {
         Scatter sc;
         const std::string prop = r.get<std::string>("prop", "pine");
@@ -273,6 +279,8 @@ int texSize(SpecReader& r, int fallback) {
                          r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1}),
                          r.get<eng::Color>("colorB", {1, 1, 1, 1}));
     });
+    textureKind("crowd",
+                [](SpecReader& r) { return crowd(texSize(r, 128), r.get<uint32_t>("seed", 1)); });
     textureKind("roundedRect", [](SpecReader& r) {
         const int size = texSize(r, 64);
         return roundedRect(size, r.get<float>("radius", 20), r.get<float>("outline", 0),

@@ -183,6 +183,22 @@ std::shared_ptr<MeshData> terrain(const TerrainShape& s, int rings, int segments
     return m;
 }
 
+std::shared_ptr<MeshData> fence(float length, float height, float spacing) {
+    auto m = std::make_shared<MeshData>();
+    m->name = "fence";
+    length = std::max(0.5f, length);
+    spacing = std::max(0.5f, spacing);
+    const int posts = std::min(4000, int(length / spacing) + 1);
+    const float start = -0.5f * float(posts - 1) * spacing;
+    const auto post = box(Vec3(0.14f, height, 0.14f));
+    for (int i = 0; i < posts; ++i)
+        append(*m, *post, Vec3(0, height * 0.5f, start + float(i) * spacing));
+    const auto rail = box(Vec3(0.08f, 0.14f, length));
+    append(*m, *rail, Vec3(0.07f, height * 0.75f, 0));
+    append(*m, *rail, Vec3(0.07f, height * 0.38f, 0));
+    return m;
+}
+
 bool propKind(const std::string& name, PropKind& out) {
     static const std::pair<const char*, PropKind> kNames[] = {
         {"pine", PropKind::PineCrown}, {"pineTrunk", PropKind::PineTrunk},

@@ -45,6 +45,9 @@ struct Scatter {
     const TerrainShape* ground = nullptr;
 };
 std::shared_ptr<MeshData> scatter(const Scatter& spec);
+/// A straight fence along z, centred on the origin: posts every `spacing` metres and two
+/// rails, `height` tall.
+std::shared_ptr<MeshData> fence(float length, float height, float spacing);
 /// The kind for a scene-file name ("pine", "pineTrunk", "round", "roundTrunk", "rock",
 /// "bush"); false when there is none.
 bool propKind(const std::string& name, PropKind& out);

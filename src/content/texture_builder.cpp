@@ -150,3 +150,42 @@ std::shared_ptr<Texture> roundedRect(int size, float radius, float outline, Colo
 }
 
 }  // namespace content
+
+namespace content {
+
+std::shared_ptr<Texture> crowd(int size, uint32_t seed) {
+    const int n = side(size);
+    auto t = std::make_shared<Texture>(n, n, Color{0.16f, 0.17f, 0.2f, 1});
+    static const Color kShirts[] = {{0.9f, 0.2f, 0.15f, 1}, {0.15f, 0.45f, 0.9f, 1},
+                                    {1.0f, 0.8f, 0.15f, 1}, {0.95f, 0.95f, 0.92f, 1},
+                                    {0.2f, 0.7f, 0.35f, 1}, {0.95f, 0.55f, 0.1f, 1},
+                                    {0.55f, 0.25f, 0.7f, 1}, {0.1f, 0.1f, 0.12f, 1}};
+    static const Color kSkin[] = {{0.96f, 0.8f, 0.66f, 1}, {0.78f, 0.57f, 0.42f, 1},
+                                  {0.5f, 0.34f, 0.24f, 1}, {0.88f, 0.68f, 0.52f, 1}};
+    // Four rows of eight spectators; each a shirt with a head above it, jittered so the
+    // rows do not read as a grid.
+    const int rows = 4, cols = 8;
+    const float cw = float(n) / float(cols), rh = float(n) / float(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const uint32_t h = hash(uint32_t(c), uint32_t(r), seed);
+            if ((h & 15) == 0) continue;  // an empty seat
+            const Color shirt = kShirts[(h >> 4) % 8];
+            const Color skin = kSkin[(h >> 8) % 4];
+            const float cx = (float(c) + 0.5f) * cw + (rnd(c, r, seed + 1) - 0.5f) * cw * 0.3f;
+            const float base = (float(r) + 1) * rh;  // row 0 at the top of the picture
+            const float shoulders = base - rh * (0.45f + 0.1f * rnd(c, r, seed + 2));
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+                    if (std::abs(fx - cx) < cw * 0.32f && fy > shoulders && fy < base - rh * 0.05f)
+                        t->setPixel(x, y, shirt);
+                    const float dx = fx - cx, dy = fy - (shoulders - rh * 0.14f);
+                    if (dx * dx + dy * dy < (cw * 0.17f) * (cw * 0.17f)) t->setPixel(x, y, skin);
+                }
+        }
+    t->markChanged();
+    return t;
+}
+
+}  // namespace content

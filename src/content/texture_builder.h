@@ -7,6 +7,7 @@
 //   {"procedural": "chequered", "size": 128, "squares": 8}
 //   {"procedural": "grass", "size": 256}
 //   {"procedural": "sky", "size": 128, "top": [...], "horizon": [...]}
+//   {"procedural": "crowd", "size": 128, "seed": 1}
 //   {"procedural": "roundedRect", "size": 64, "radius": 20, "outline": 0, "fill": [1, 1, 1],
 //    "outlineColor": [1, 1, 1, 0.4], "shade": 0.2}
 #include <cstdint>
@@ -33,6 +34,8 @@ std::shared_ptr<Texture> grass(int size, uint32_t seed = 1);
 /// (Image.border = radius) it makes panels and buttons of any size.
 std::shared_ptr<Texture> roundedRect(int size, float radius, float outline, Color fill,
                                      Color outlineColor, float shade);
+/// Spectators on their seats, four rows of eight in bright shirts (a grandstand's tiers).
+std::shared_ptr<Texture> crowd(int size, uint32_t seed = 1);
 /// A vertical gradient from `top` (row 0) to `horizon` (last row).
 std::shared_ptr<Texture> sky(int size, Color top, Color horizon);
 

@@ -744,20 +744,6 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         };
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, g.noiseTex);
-        if (camera->clearFlags == CameraClear::Sky) {
-            glDepthMask(GL_FALSE);
-            g.sky.use();
-            g.sky.set("uInvViewProj", glm::inverse(g.viewProj));
-            setSky(g.sky);
-            g.sky.set("uClouds", q.clouds);
-            // The cloud layer drifts slowly on real time.
-            const float t = float(r.engine_.time().unscaledTime);
-            g.sky.set("uWind", Vec2(t * 0.0021f, t * 0.0008f));
-            glBindVertexArray(g.skyVao);
-            g.draw(GL_TRIANGLES, 3, false);
-            glDepthMask(GL_TRUE);
-        }
-
         g.surface = g.surfaceProgram(q.lamps, g.shadowsOn ? q.shadowTaps : 0);
         GlProgram& s = *g.surface;
         s.use();
@@ -825,6 +811,24 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             g.setMaterial(s, m->material.get(), m->receiveShadows);
             glBindVertexArray(g.gpuMesh(m->mesh)->vao);
             g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+        }
+
+        // The sky last among the opaque: only the pixels no surface covered run its shader.
+        if (camera->clearFlags == CameraClear::Sky) {
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            g.sky.use();
+            g.sky.set("uInvViewProj", glm::inverse(g.viewProj));
+            setSky(g.sky);
+            g.sky.set("uClouds", q.clouds);
+            // The cloud layer drifts slowly on real time.
+            const float t = float(r.engine_.time().unscaledTime);
+            g.sky.set("uWind", Vec2(t * 0.0021f, t * 0.0008f));
+            glBindVertexArray(g.skyVao);
+            g.draw(GL_TRIANGLES, 3, false);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            s.use();
         }
 
         // Transparent surfaces, sprites, trails and particles, farthest first.

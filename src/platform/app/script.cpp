@@ -66,8 +66,9 @@ std::vector<int> stepLines(std::string_view text) {
     return lines;
 }
 
-const char* const kKinds[] = {"axis", "button", "key",   "touch",      "tilt", "mouse", "event",
-                              "call", "set",    "load",  "screenshot", "probe", "quit"};
+const char* const kKinds[] = {"axis", "button", "key",        "touch", "tilt", "mouse",
+                              "text", "event",  "call",       "set",   "load", "screenshot",
+                              "probe", "quit"};
 
 bool readFrameNumber(const Json& v, uint64_t& out) {
     if (!v.is_number_integer() || v.get<int64_t>() < 0) return false;

@@ -12,6 +12,8 @@
 #include "platform/input/scripted_input.h"
 #include "platform/render/renderer.h"
 #include "platform/tween/tween_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace eng {
 namespace {
@@ -211,6 +213,19 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
         return true;
     };
     auto vec2 = [&](const char* key, Vec2& out) {
+        // "on": an element's path instead of a position: the centre of its rectangle.
+        if (std::string_view(key) == "position" && !b.contains(key) && b.contains("on")) {
+            UiSystem* ui = UiSystem::of(e);
+            GameObject* g = b["on"].is_string() ? e.find(b["on"].get<std::string>()) : nullptr;
+            RectTransform* rt = g ? g->getComponent<RectTransform>() : nullptr;
+            if (!ui || !rt) {
+                fail(s, "\"on\" must name a shown interface element");
+                return false;
+            }
+            ui->layout();
+            out = rt->screenRect().center();
+            return true;
+        }
         if (!b.contains(key) || !b[key].is_array() || b[key].size() != 2 ||
             !b[key][0].is_number() || !b[key][1].is_number()) {
             fail(s, std::string("needs \"") + key + "\": [x, y] in pixels");
@@ -251,7 +266,7 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
         const std::string phase = b.value("phase", std::string());
         Vec2 p{0, 0};
         if (phase == "ended") {
-            if (b.contains("position") && !vec2("position", p)) return;
+            if ((b.contains("position") || b.contains("on")) && !vec2("position", p)) return;
             input->push(InputEvent::touch(InputEvent::Type::TouchEnd, finger, p));
         } else if (phase == "began" || phase == "moved") {
             if (!vec2("position", p)) return;
@@ -264,7 +279,7 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
     } else if (s.kind == "mouse") {
         if (!needInput()) return;
         Vec2 p;
-        if (b.contains("position")) {
+        if (b.contains("position") || b.contains("on")) {
             if (!vec2("position", p)) return;
             input->push(InputEvent::mouseMove(p, p - input->mouse()));
         }
@@ -274,6 +289,10 @@ void ScriptRunner::apply(Engine& e, const ScriptStep& s) {
             if (!down(d)) return;
             input->push(InputEvent::mouseButton(b["button"].get<int>(), d));
         }
+    } else if (s.kind == "text") {
+        UiSystem* ui = UiSystem::of(e);
+        if (!ui || !b["text"].is_string()) return fail(s, "needs \"text\": the typed text");
+        ui->events().textInput(b["text"].get<std::string>());
     } else if (s.kind == "tilt") {
         if (!needInput()) return;
         const Json& t = b["tilt"];

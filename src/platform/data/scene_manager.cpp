@@ -56,7 +56,9 @@ Result<std::shared_ptr<const Json>> SceneManager::document(const std::string& na
     if (name.find('/') != std::string::npos)
         return Result<std::shared_ptr<const Json>>::failure("scene \"" + name +
                                                             "\": not a scene name");
-    return Resources::json("scenes/" + name + ".json");
+    auto doc = Resources::json("scenes/" + name + ".json");
+    if (!doc || !filter_) return doc;
+    return filter_(name, doc.value());
 }
 
 bool SceneManager::inFrame() const {

@@ -8,6 +8,7 @@
 // finishes on live objects), or immediately when called outside a frame. An asynchronous
 // load reads the scene on the next frame and replaces the scene at the end of that frame;
 // its handle reports progress and completion. Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ class SceneManager final : public EngineSystem {
     /// Errors of the last completed load.
     int lastLoadErrors() const { return lastErrors_; }
     bool sceneExists(const std::string& name) const;
+    /// Rewrites a scene document read from a file before it is built (registered
+    /// documents are used as they are); return the document itself to keep it. Null: none.
+    using DocumentFilter = std::function<std::shared_ptr<const Json>(
+        const std::string& name, std::shared_ptr<const Json> document)>;
+    void setDocumentFilter(DocumentFilter filter) { filter_ = std::move(filter); }
 
     void endFrame(Engine& e) override;
     int order() const override { return 1000; }
@@ -78,6 +84,7 @@ class SceneManager final : public EngineSystem {
     std::vector<std::pair<std::string, std::shared_ptr<const Json>>> registered_;
     std::vector<std::shared_ptr<SceneLoad>> pending_;
     std::string active_;
+    DocumentFilter filter_;
     int lastErrors_ = 0;
 };
 

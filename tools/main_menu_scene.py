@@ -396,35 +396,15 @@ def slider(base, target, comp, method, lo, hi):
         ])])]
 
 
-def settings_screen():
-    m = S["margin"]
-    path = SAFE + "/Settings"
-    rows_path = path + "/Card/Rows"
-    step = S["button_h"] + 14
-    layout_buttons = []
-    for i, (n, cap) in enumerate(TOUCH_LAYOUTS):
-        layout_buttons.append(button(f"Layout {n}", cap,
-                                     [call(path, "TouchLayoutChanger", "ChangeTouchLayout", n)],
-                                     rt(size=(200, S["button_h"])), S["button"],
-                                     S["button_font"] - 8, S["accentText"], animated=False))
-    rows = [
-        setting_row("Quality", "Graphics", 0, stepper(path, "ChangeQuality")),
-        setting_row("Difficulty", "Difficulty", -step, stepper(path, "ChangeDifficulty")),
-        setting_row("Sound", "Sound volume", -2 * step,
-                    slider(rows_path + "/Sound", path, "SettingsScreen", "SetAudioVolume", -40, 0)),
-        setting_row("Music", "Music volume", -3 * step,
-                    slider(rows_path + "/Music", path, "SettingsScreen", "SetMusicVolume", -40, 0)),
-        setting_row("Layout", "Touch controls", -4 * step, [
-            node("Choices", [fill(), {"type": "HorizontalLayoutGroup", "spacing": 16,
-                                      "childForceExpandWidth": True, "childControlWidth": True}],
-                 layout_buttons)]),
-        setting_row("Sensitivity", "Steering sensitivity", -5 * step,
-                    slider(rows_path + "/Sensitivity", path, "TouchLayoutChanger", "SetSenstivity", 0.25, 1.5)),
-    ]
-    card = panel("Card", rt((0.5, 0.5), pos=(0, -40), size=(1240, 6 * step + 60)), children=[
-        node("Rows", [fill(30)], rows)])
-    settings = {"type": "SettingsScreen",
-                "QualityNextButton": rows_path + "/Quality/Control/Next",
+# The settings live on an object that is always there, so the stored quality and volumes
+# apply when the menu starts and the back key works on every screen.
+SETTINGS = "#Canvas/Settings"
+
+
+def settings_component():
+    rows_path = SAFE + "/Settings/Card/Rows"
+    return {"type": "SettingsScreen",
+            "QualityNextButton": rows_path + "/Quality/Control/Next",
                 "QualityBackButton": rows_path + "/Quality/Control/Back",
                 "CurrentQualityLevel": 3, "QualityText": rows_path + "/Quality/Control/Value",
                 "DifficultyNextButton": rows_path + "/Difficulty/Control/Next",
@@ -436,13 +416,42 @@ def settings_screen():
                 "SoundVolSlider": rows_path + "/Sound/Control/Slider",
                 "MusicVolSlider": rows_path + "/Music/Control/Slider",
                 "SoundVolume": 0, "MusicVolume": 0, "QuitScreen": "#Canvas/QuitPanel"}
+
+
+def settings_screen():
+    path = SAFE + "/Settings"
+    rows_path = path + "/Card/Rows"
+    step = S["button_h"] + 14
+    layout_buttons = []
+    for i, (n, cap) in enumerate(TOUCH_LAYOUTS):
+        layout_buttons.append(button(f"Layout {n}", cap,
+                                     [call(path, "TouchLayoutChanger", "ChangeTouchLayout", n)],
+                                     rt(size=(200, S["button_h"])), S["button"],
+                                     S["button_font"] - 8, S["accentText"], animated=False))
+    settings = SETTINGS
+    rows = [
+        setting_row("Quality", "Graphics", 0, stepper(settings, "ChangeQuality")),
+        setting_row("Difficulty", "Difficulty", -step, stepper(settings, "ChangeDifficulty")),
+        setting_row("Sound", "Sound volume", -2 * step,
+                    slider(rows_path + "/Sound", settings, "SettingsScreen", "SetAudioVolume", -40, 0)),
+        setting_row("Music", "Music volume", -3 * step,
+                    slider(rows_path + "/Music", settings, "SettingsScreen", "SetMusicVolume", -40, 0)),
+        setting_row("Layout", "Touch controls", -4 * step, [
+            node("Choices", [fill(), {"type": "HorizontalLayoutGroup", "spacing": 16,
+                                      "childForceExpandWidth": True, "childControlWidth": True}],
+                 layout_buttons)]),
+        setting_row("Sensitivity", "Steering sensitivity", -5 * step,
+                    slider(rows_path + "/Sensitivity", path, "TouchLayoutChanger", "SetSenstivity", 0.25, 1.5)),
+    ]
+    card = panel("Card", rt((0.5, 0.5), pos=(0, -40), size=(1240, 6 * step + 60)), children=[
+        node("Rows", [fill(30)], rows)])
     touch = {"type": "TouchLayoutChanger",
              "settingsTouchButtons": [{"Number": n, "Button": rows_path +
                                        f"/Layout/Control/Choices/Layout {n}"}
                                       for n, _ in TOUCH_LAYOUTS],
              "SelectionColor": S["selection"],
              "SenstivitySlider": rows_path + "/Sensitivity/Control/Slider"}
-    return node("Settings", [fill(), image(S["backdrop"], raycast=False), settings, touch],
+    return node("Settings", [fill(), image(S["backdrop"], raycast=False), touch],
                 [back_button("Settings"), screen_title("Settings"), card], active=False)
 
 
@@ -528,7 +537,7 @@ def quit_panel():
             button("Stay", "Stay", [call(SCREENS, "MenuScreens", "Close", "#Canvas/QuitPanel")],
                    rt((0.5, 0), pivot=(1, 0), pos=(-g, 60), size=(330, S["button_h"])),
                    S["button"], animated=False),
-            button("Leave", "Leave", [call("#Canvas/Safe/Settings", "SettingsScreen", "Quit")],
+            button("Leave", "Leave", [call(SETTINGS, "SettingsScreen", "Quit")],
                    rt((0.5, 0), pivot=(0, 0), pos=(g, 60), size=(330, S["button_h"])),
                    S["danger"], animated=False),
         ])], active=False)
@@ -559,6 +568,7 @@ def canvas():
         safe,
         node("Screens", [fill(), {"type": "MenuScreens",
                                   "Screens": [f"{SAFE}/{s}" for s in screens]}, nav]),
+        node("Settings", [rt(size=(0, 0)), settings_component()]),
         quit_panel(), highlight()])
 
 

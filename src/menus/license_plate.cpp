@@ -10,7 +10,8 @@
 
 namespace game {
 
-REFLECT_FIELDS(LicensePlate, Text, designs, TextColor)
+REFLECT_FIELDS(LicensePlate, Text, designs, TextColor, PlateText, PlateDesign,
+               LicensePlateNameChanged)
 
 void LicensePlate::onCreate() {
     PlateText = Preferences::get(keys::pref::LicensePlateText, "");
@@ -41,7 +42,14 @@ void LicensePlate::paint() {
     const std::shared_ptr<eng::Texture>& design = PlateMat->mainTexture;
     const int w = design ? design->width() : 256, h = design ? design->height() : 64;
     auto out = std::make_shared<eng::Texture>(w, h, eng::Color{0.96f, 0.96f, 0.92f, 1});
-    if (design) out->pixels() = design->pixels();
+    if (design) {
+        out->pixels() = design->pixels();
+    } else {
+        const int rim = std::max(2, h / 16);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x < rim || y < rim || x >= w - rim || y >= h - rim) out->setPixel(x, y, TextColor);
+    }
     out->name = "licence plate";
     std::shared_ptr<eng::Font> font = eng::Font::defaultFont();
     if (font) {

@@ -4,7 +4,8 @@
 // "Player" for an empty text. The design whose Number is "LicensePlateDesign" (default 0)
 // becomes the main texture of the plate's material, and the text is painted onto that
 // picture (so it reads on the car in 3D); Text, when set, shows it too. A stored design no
-// entry has leaves the material's picture as it was.
+// entry has leaves the material's picture as it was; without a design the plate is a light
+// card with a dark rim.
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ class LicensePlate final : public eng::Component {
     std::vector<LicensePlateDesigns> designs;
     eng::Color TextColor{0.08f, 0.1f, 0.16f, 1};
 
+    /// Loaded from the store at creation and before the first frame (not a scene value).
+    std::string PlateText;
+    int PlateDesign = 0;
+    int LicensePlateNameChanged = 0;
+
     /// The text the plate shows (after the first frame).
     const std::string& shownText() const { return shown_; }
     /// The plate's material (its renderer's own copy), or null without a renderer.
@@ -39,9 +45,6 @@ class LicensePlate final : public eng::Component {
 
   private:
     void paint();
-    std::string PlateText;
-    int PlateDesign = 0;
-    int LicensePlateNameChanged = 0;
     eng::Material* PlateMat = nullptr;
     std::string shown_;
 };

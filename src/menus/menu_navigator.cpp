@@ -1,5 +1,6 @@
 #include "menus/menu_navigator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -71,11 +72,14 @@ void MenuNavigator::moveSelection(int dx, int dy) {
     float bestScore = std::numeric_limits<float>::max();
     for (eng::Selectable* s : all) {
         if (s == current) continue;
-        const eng::Vec2 to = s->gameObject().getComponent<eng::RectTransform>()->screenRect().center();
-        const eng::Vec2 d = to - from;
+        const eng::Rect r = s->gameObject().getComponent<eng::RectTransform>()->screenRect();
+        const eng::Vec2 d = r.center() - from;
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1) continue;
-        const float across = std::abs(d.x * dir.y - d.y * dir.x);
+        // Sideways distance to the control's nearest edge: a wide slider right below a
+        // button counts as straight below it.
+        const float across = dx != 0 ? std::abs(from.y - std::clamp(from.y, r.min.y, r.max.y))
+                                     : std::abs(from.x - std::clamp(from.x, r.min.x, r.max.x));
         // Straight ahead wins over a nearer control off to the side.
         const float score = along + 2.5f * across;
         if (score < bestScore) bestScore = score, best = s;

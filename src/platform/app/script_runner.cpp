@@ -10,6 +10,7 @@
 #include "platform/data/scene_manager.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
+#include "platform/render/quality.h"
 #include "platform/render/renderer.h"
 #include "platform/tween/tween_system.h"
 #include "platform/ui/rect_transform.h"
@@ -395,6 +396,7 @@ std::optional<Json> ScriptRunner::probe(Engine& e, const std::string& path, std:
         auto* tweens = TweenSystem::of(e);
         return Json(tweens ? tweens->endingCount() : 0);
     }
+    if (path == "quality.level") return Json(Quality::current());
     if (path == "scene.name") {
         auto* sm = SceneManager::of(e);
         return Json(sm ? sm->activeSceneName() : std::string());

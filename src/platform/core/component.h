@@ -54,7 +54,10 @@ class Component : public Object {
     virtual void onLateFrame();
     virtual void onPhysicsStep();
     virtual void onContactBegin(const Contact&) {}
-    virtual void onContactStay(const Contact&) {}
+    /// The default marks the component as taking no stays, so the physics world stops
+    /// sending them while nothing else on the pair wants them; an override must not call
+    /// the base.
+    virtual void onContactStay(const Contact&) { ignoresContactStay_ = true; }
     virtual void onContactEnd(const Contact&) {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
@@ -83,6 +86,8 @@ class Component : public Object {
 
     /// The registered type name ("CarSystem"), or the C++ name when unregistered.
     std::string typeName() const;
+    /// Its onContactStay is the default, which does nothing (known once one has come).
+    bool ignoresContactStay() const { return ignoresContactStay_; }
 
   private:
     friend class Engine;
@@ -94,6 +99,7 @@ class Component : public Object {
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool destroyRequested_ = false;
+    bool ignoresContactStay_ = false;
     uint8_t callbackMask_ = 0xff;  // per-step callbacks the type may override
 };
 

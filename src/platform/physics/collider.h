@@ -43,6 +43,7 @@ class Collider : public Component {
 
   private:
     friend class PhysicsWorld;
+    friend class ContactTracker;
     PhysicsWorld* world_ = nullptr;
     Rigidbody* owner_ = nullptr;                 // body whose compound holds the shape
     int childIndex_ = -1;                        // index in the owner's compound

@@ -34,14 +34,6 @@ constexpr int kMaskStatic = kGroupDynamic | kGroupTrigger;
 constexpr int kMaskKinematic = kGroupDynamic | kGroupTrigger;
 constexpr int kMaskTrigger = kGroupDynamic | kGroupStatic | kGroupKinematic;
 
-// A manifold point counts as touching only at or inside this distance: Bullet keeps points
-// up to its breaking threshold, and a resting body hovers within a hair of zero.
-constexpr float kTouchDistance = 0.002f;
-
-uint64_t handleKey(const Object* o) {
-    return (uint64_t(o->handleIndex()) << 32) | o->handleGeneration();
-}
-
 const Rigidbody* rootOf(const btCollisionObject* o);
 
 struct OverlapFilter : btOverlapFilterCallback {
@@ -760,7 +752,6 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
         rb->drawFromRot_ = t.rotation();
         rb->drawBlend_ = true;
     }
-    current_.clear();
     // One Bullet step of exactly dt: no interpolation, no accumulator of Bullet's own.
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
@@ -853,169 +844,15 @@ void PhysicsWorld::afterPhysics(Engine& engine) {
 // ---- contacts and triggers ----------------------------------------------------------------
 
 void PhysicsWorld::collectPairs() {
-    current_.clear();
-    btDispatcher* d = world_->getDispatcher();
-    const int n = d->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        for (int j = 0; j < m->getNumContacts(); ++j) {
-            const btManifoldPoint& p = m->getContactPoint(j);
-            if (p.getDistance() > kTouchDistance) continue;
-            Collider* c0 = colliderOf(o0, p.m_index0);
-            Collider* c1 = colliderOf(o1, p.m_index1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            const bool flip = handleKey(c0) > handleKey(c1);
-            Collider* a = flip ? c1 : c0;
-            Collider* b = flip ? c0 : c1;
-            Pair& pr = current_[{handleKey(a), handleKey(b)}];
-            if (!pr.a) {
-                pr.a = a;
-                pr.b = b;
-                pr.trigger = a->isTrigger || b->isTrigger;
-            }
-            ContactPoint cp;
-            // Seen from a: the point on b's surface, the normal from b towards a.
-            cp.point = toVec(flip ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
-            cp.normal = toVec(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-            cp.separation = p.getDistance();
-            cp.impulse = p.getAppliedImpulse();
-            pr.points.push_back(cp);
-            pr.impulse += cp.impulse;
-        }
-    }
-    auto velocityAt = [](const Collider& c, const Vec3& pt) {
-        const Rigidbody* rb = c.attachedRigidbody();
-        return rb && rb->body_ ? rb->pointVelocity(pt) : Vec3(0);
-    };
-    for (auto& [key, pr] : current_) {
-        std::stable_sort(pr.points.begin(), pr.points.end(),
-                         [](const ContactPoint& x, const ContactPoint& y) {
-                             return x.separation < y.separation;
-                         });
-        if (!pr.points.empty())
-            pr.relativeVelocity =
-                velocityAt(*pr.a, pr.points[0].point) - velocityAt(*pr.b, pr.points[0].point);
-    }
+    contacts_.collect(*world_->getDispatcher());
 }
 
 void PhysicsWorld::diffAndDeliver() {
-    std::vector<Event> events;
-    for (auto& [key, pr] : current_) {
-        const bool known = pairs_.count(key) != 0;
-        if (pr.trigger) {
-            if (!known) events.push_back({EventKind::Enter, pr});
-        } else {
-            events.push_back({known ? EventKind::Stay : EventKind::Begin, pr});
-        }
-    }
-    for (auto& [key, pr] : pairs_)
-        if (!current_.count(key)) {
-            Pair ended = pr;
-            ended.points.clear();
-            events.push_back({pr.trigger ? EventKind::Exit : EventKind::End, std::move(ended)});
-        }
-    pairs_ = std::move(current_);
-    current_.clear();
-    deliver(events);
+    contacts_.diffAndDeliver();
 }
 
 void PhysicsWorld::endPairsOf(Collider& c) {
-    // The pairs end at once; only the side that stays in the world hears of it (the
-    // leaving collider is still alive during these calls).
-    std::vector<Event> events;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& pr = it->second;
-        if (pr.a.get() == &c || pr.b.get() == &c) {
-            Event e{pr.trigger ? EventKind::Exit : EventKind::End, pr};
-            e.pair.points.clear();
-            events.push_back(std::move(e));
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (events.empty()) return;
-    if (delivering_ > 0) {
-        for (auto& e : events)
-            pendingEnds_.push_back(std::move(e));
-        return;
-    }
-    deliver(events);
-}
-
-void PhysicsWorld::deliver(std::vector<Event>& events) {
-    ++delivering_;
-    for (size_t round = 0; !events.empty() && round < 64; ++round) {
-        for (Event& e : events) {
-            Collider* a = e.pair.a.get();
-            Collider* b = e.pair.b.get();
-            if (!a || !b) continue;
-            // A side that left the world hears nothing more; its partner still may
-            // (ends caused by the leaving).
-            if (a->registered_) deliverSide(e.kind, *a, *b, e.pair, true);
-            if (b->registered_ && e.pair.a.get() && e.pair.b.get())
-                deliverSide(e.kind, *b, *a, e.pair, false);
-        }
-        events = std::move(pendingEnds_);
-        pendingEnds_.clear();
-    }
-    --delivering_;
-}
-
-void PhysicsWorld::deliverSide(EventKind kind, Collider& self, Collider& other, const Pair& pair,
-                               bool sideA) {
-    std::vector<Ref<Component>> targets;
-    for (auto& c : self.gameObject().components())
-        targets.emplace_back(c.get());
-    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &self.gameObject())
-        for (auto& c : rb->gameObject().components())
-            targets.emplace_back(c.get());
-    Contact contact;
-    const bool isContact =
-        kind == EventKind::Begin || kind == EventKind::Stay || kind == EventKind::End;
-    if (isContact) {
-        contact.thisCollider = &self;
-        contact.otherCollider = &other;
-        contact.otherObject = &other.gameObject();
-        contact.otherRigidbody = other.attachedRigidbody();
-        contact.impulse = pair.impulse;
-        contact.points.reserve(pair.points.size());
-        for (const ContactPoint& p : pair.points) {
-            if (sideA) {
-                contact.points.push_back(p);
-            } else {
-                ContactPoint q = p;
-                q.point = p.point + p.normal * p.separation;  // onto a's surface
-                q.normal = -p.normal;
-                contact.points.push_back(q);
-            }
-        }
-        contact.relativeVelocity = sideA ? pair.relativeVelocity : -pair.relativeVelocity;
-    }
-    const Ref<Collider> otherRef(&other);
-    for (auto& ref : targets) {
-        Component* c = ref.get();
-        if (!c || c->isBeingDestroyed() || !c->isActiveAndEnabled() || !otherRef) continue;
-        switch (kind) {
-            case EventKind::Begin:
-                c->onContactBegin(contact);
-                break;
-            case EventKind::Stay:
-                c->onContactStay(contact);
-                break;
-            case EventKind::End:
-                c->onContactEnd(contact);
-                break;
-            case EventKind::Enter:
-                c->onTriggerEnter(other);
-                break;
-            case EventKind::Exit:
-                c->onTriggerExit(other);
-                break;
-        }
-    }
+    contacts_.endPairsOf(c);
 }
 
 // ---- casts --------------------------------------------------------------------------------
@@ -1109,13 +946,12 @@ void PhysicsWorld::drawOverlay() {
         if (c->object_)
             c->drawOutline(toMat(c->object_->getWorldTransform()), c->builtScale_,
                            c->isTrigger ? triggerColor : staticColor);
-    for (auto& [key, pr] : pairs_)
-        for (const ContactPoint& p : pr.points) {
-            const float s = 0.05f;
-            DebugDraw::line(p.point - Vec3(s, 0, 0), p.point + Vec3(s, 0, 0), contactColor);
-            DebugDraw::line(p.point - Vec3(0, 0, s), p.point + Vec3(0, 0, s), contactColor);
-            DebugDraw::ray(p.point, p.normal * 0.2f, contactColor);
-        }
+    contacts_.forEachPoint([&](const ContactPoint& p) {
+        const float s = 0.05f;
+        DebugDraw::line(p.point - Vec3(s, 0, 0), p.point + Vec3(s, 0, 0), contactColor);
+        DebugDraw::line(p.point - Vec3(0, 0, s), p.point + Vec3(0, 0, s), contactColor);
+        DebugDraw::ray(p.point, p.normal * 0.2f, contactColor);
+    });
     for (WheelCollider* w : wheels_) {
         if (!w->body_) continue;
         DebugDraw::line(w->castFrom_, w->castTo_, castColor);

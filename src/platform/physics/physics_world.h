@@ -17,6 +17,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/physics/contact.h"
+#include "platform/physics/contact_tracker.h"
 #include "platform/physics/physics.h"
 
 class btDiscreteDynamicsWorld;
@@ -84,7 +85,7 @@ class PhysicsWorld : public EngineSystem {
     void sync();
 
     /// Pairs touching after the last step (contacts and trigger overlaps).
-    size_t touchingPairCount() const { return pairs_.size(); }
+    size_t touchingPairCount() const { return contacts_.touchingCount(); }
     uint64_t stepCount() const { return steps_; }
     btDiscreteDynamicsWorld& bullet() { return *world_; }
 
@@ -102,20 +103,6 @@ class PhysicsWorld : public EngineSystem {
 
   private:
     struct Impl;
-    struct Pair {
-        Ref<Collider> a, b;  // a has the lower handle
-        bool trigger = false;
-        std::vector<ContactPoint> points;  // seen from a
-        Vec3 relativeVelocity{0};          // a minus b
-        float impulse = 0;
-    };
-    using PairKey = std::pair<uint64_t, uint64_t>;
-    enum class EventKind { Begin, Stay, End, Enter, Exit };
-    struct Event {
-        EventKind kind;
-        Pair pair;
-    };
-
     void rebuildStructure();
     void rebuildBody(Rigidbody& rb);
     void buildStandalone(Collider& c);
@@ -129,8 +116,6 @@ class PhysicsWorld : public EngineSystem {
     void collectPairs();
     void diffAndDeliver();
     void endPairsOf(Collider& c);
-    void deliver(std::vector<Event>& events);
-    void deliverSide(EventKind kind, Collider& self, Collider& other, const Pair& pair, bool sideA);
     void updateFilter(Collider& c);
     void drawOverlay();
 
@@ -143,14 +128,11 @@ class PhysicsWorld : public EngineSystem {
     uint64_t steps_ = 0;
     uint64_t syncedFrame_ = ~0ull;
     float lastDt_ = 0.02f;
-    int delivering_ = 0;
 
     std::vector<Collider*> colliders_;  // registration order
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
-    std::map<PairKey, Pair> pairs_;    // touching after the last step
-    std::map<PairKey, Pair> current_;  // being collected
-    std::vector<Event> pendingEnds_;   // from colliders leaving during delivery
+    ContactTracker contacts_;
 };
 
 }  // namespace eng

@@ -85,6 +85,7 @@ class Rigidbody : public Component {
 
   private:
     friend class PhysicsWorld;
+    friend class ContactTracker;
     friend class WheelSolver;
     void applyPending();
 

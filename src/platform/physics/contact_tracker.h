@@ -1,0 +1,84 @@
+#pragma once
+// ContactTracker: the physics world's bookkeeping of touching pairs. Each step it reads
+// Bullet's manifolds into flat lists (one shared list of points, pairs sorted by their
+// colliders' handles), walks the new list against the last one to find what began, stayed
+// and ended, and delivers the contact and trigger callbacks to the components of both
+// sides. Buffers are kept from step to step, so a step with the same contacts allocates
+// nothing. A stay goes only to pairs where some component takes stay events: the base
+// Component::onContactStay marks its component the first time it runs, so a component
+// that does nothing with a stay cannot tell it got none after that. Begins, ends, enters
+// and exits are always delivered. Main thread; owned by PhysicsWorld.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/physics/contact.h"
+
+class btDispatcher;
+
+namespace eng {
+
+class Collider;
+class Component;
+
+class ContactTracker {
+  public:
+    /// Reads every manifold's touching points (this step's; call inside the step).
+    void collect(btDispatcher& dispatcher);
+    /// Delivers begin / stay / end and enter / exit against the last step's pairs.
+    void diffAndDeliver();
+    /// Ends every pair of `c` at once (it leaves the world); only the other side hears.
+    void endPairsOf(Collider& c);
+    /// Pairs touching after the last step (contacts and trigger overlaps).
+    size_t touchingCount() const;
+    /// Calls `f(point)` for every point of the touching pairs (developer overlay).
+    template <class F>
+    void forEachPoint(F&& f) const {
+        for (const Pair& p : live_)
+            if (!p.gone)
+                for (uint32_t i = 0; i < p.count; ++i)
+                    f(livePoints_[p.first + i]);
+    }
+
+  private:
+    enum class Kind : uint8_t { Begin, Stay, End, Enter, Exit };
+    struct Pair {
+        uint64_t ka = 0, kb = 0;  // handle keys, ka < kb
+        Ref<Collider> a, b;
+        bool trigger = false;
+        bool gone = false;              // ended early (a side left the world)
+        uint32_t first = 0, count = 0;  // into the list's points, deepest first
+        Vec3 relativeVelocity{0};       // a minus b at the deepest point
+        float impulse = 0;
+    };
+    struct Record {  // one manifold point, before sorting
+        uint64_t ka, kb;
+        Collider *a, *b;
+        ContactPoint point;  // seen from a
+    };
+    struct Event {
+        Kind kind;
+        bool old;  // the pair is in the last step's list (an end), else in the live one
+        uint32_t index;
+    };
+
+    const Pair& pairOf(const Event& e) const { return e.old ? old_[e.index] : live_[e.index]; }
+    const ContactPoint* pointsOf(const Event& e) const {
+        return e.old ? oldPoints_.data() : livePoints_.data();
+    }
+    void deliver(std::vector<Event>& events);
+    void deliverSide(Kind kind, Collider& self, Collider& other, const Pair& pair,
+                     const ContactPoint* points, bool sideA);
+    static bool takesStay(const Collider& c);
+
+    std::vector<Record> records_;
+    // The pairs touching after the last step and their points, and the step before's.
+    std::vector<Pair> live_, old_, next_;
+    std::vector<ContactPoint> livePoints_, oldPoints_, nextPoints_;
+    std::vector<Event> events_, pendingEnds_;
+    std::vector<Ref<Component>> targets_;
+    Contact contact_;
+    int delivering_ = 0;
+};
+
+}  // namespace eng

@@ -81,7 +81,8 @@ def tyre_wall(name, position, turn, count=7):
 
 def chevrons(name, position, turn):
     return {"name": name, "position": position, "rotation": [0, turn, 0], "children": [
-        obj("Board", box([6, 1.1, 0.08]), "materials/Chevrons", True, [0, 1.35, 0]),
+        # Turned a quarter about z, so the texture's stripes run across the board.
+        obj("Board", box([1.1, 6, 0.08]), "materials/Chevrons", True, [0, 1.35, 0], [0, 0, 90]),
         obj("Leg L", box([0.1, 0.9, 0.1]), "materials/FencePost", True, [-2.6, 0.45, 0]),
         obj("Leg R", box([0.1, 0.9, 0.1]), "materials/FencePost", True, [2.6, 0.45, 0])]}
 

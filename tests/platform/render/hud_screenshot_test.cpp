@@ -1,0 +1,106 @@
+// The driving HUD and the touch controls drawn where their layout puts them: the headless
+// engine lays the screen out at the same size (and safe area) as a windowed run of the
+// game, and the screenshot must show each element's colour inside its rectangle, on a
+// desktop-sized window and on a notched phone-sized one.
+#include "platform/render/texture.h"
+#include "platform/ui/image.h"
+#include "support/run_process.h"
+#include "support/ui_fixture.h"
+
+namespace {
+
+enum class Look { Green, Red, Blue, Dark };
+
+struct Element {
+    const char* path;
+    Look look;
+};
+
+struct Case {
+    const char* name;
+    const char* scene;
+    int width, height;
+    const char* safeArea;  // "" for none
+    std::vector<Element> elements;
+};
+
+class HudScreenshotTest : public test::UiFixture {};
+
+bool looksLike(Look look, float r, float g, float b) {
+    switch (look) {
+    case Look::Green: return g > r + 0.15f && g > b + 0.1f;
+    case Look::Red: return r > g + 0.3f && r > b + 0.3f;
+    case Look::Blue: return b > r + 0.25f && b > g;
+    case Look::Dark: return r + g + b < 0.9f;
+    }
+    return false;
+}
+
+TEST_F(HudScreenshotTest, ElementsAreDrawnInTheirLaidOutRectangles) {
+    if (!test::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<Case> cases{
+        {"desktop", "TestTrack", 1280, 720, "",
+         {{"DrivingHud/Health Bar/Area/Fill", Look::Green},
+          {"Canvas/Gas", Look::Green},
+          {"Canvas/Brake", Look::Red},
+          {"Canvas/Handbrake", Look::Blue},
+          {"Canvas/Gear", Look::Dark}}},
+        // A 19.5:9 phone held sideways with 110 px notch strips at both ends.
+        {"phone", "Training1", 2340, 1080, "110,0,2120,1080",
+         {{"Canvas/TouchControls/Gas", Look::Green},
+          {"Canvas/TouchControls/Brake", Look::Red},
+          {"Canvas/TouchControls/Handbrake", Look::Blue},
+          {"Canvas/TouchControls/Gear", Look::Dark}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string w = std::to_string(c.width), h = std::to_string(c.height);
+        std::vector<std::string> options{"--width", w, "--height", h, "--touch"};
+        if (*c.safeArea) options.insert(options.end(), {"--safe-area", c.safeArea});
+        restart(options);
+        loadAssetScene(c.scene);
+        stepFrames(3);
+
+        const std::string file = (dataDir() / (std::string(c.name) + ".png")).string();
+        std::vector<std::string> args{"xvfb-run", "-a", "-s",
+                                      "-screen 0 " + w + "x" + h + "x24", FLIPDRIVE_BINARY,
+                                      "--scene", c.scene, "--screenshot", file, "--frames", "5",
+                                      "--log-level", "warning", "--data-dir",
+                                      dataDir().string()};
+        args.insert(args.end(), options.begin(), options.end());
+        ASSERT_EQ(test::runProcess(args, test::windowedEnv()), 0) << "the windowed run failed";
+        auto shot = eng::Texture::fromFile(file);
+        ASSERT_TRUE(shot.ok()) << shot.error();
+        const eng::Texture& t = *shot.value();
+        ASSERT_EQ(t.width(), c.width);
+        ASSERT_EQ(t.height(), c.height);
+        const eng::Rect safe = ui().safeArea();
+
+        for (const Element& e : c.elements) {
+            const eng::Rect r = screenRect(e.path);
+            ASSERT_GT(r.width(), 8) << e.path;
+            EXPECT_GE(r.min.x, safe.min.x - 0.5f) << e.path << " inside the safe area";
+            EXPECT_LE(r.max.x, safe.max.x + 0.5f) << e.path << " inside the safe area";
+            EXPECT_GE(r.min.y, safe.min.y - 0.5f) << e.path;
+            EXPECT_LE(r.max.y, safe.max.y + 0.5f) << e.path;
+            // The middle half of the rectangle (labels sit in the middle of the pedals, so
+            // sample a band below them), rows counted from the top in the picture.
+            const int x0 = int(r.min.x + r.width() * 0.25f), x1 = int(r.max.x - r.width() * 0.25f);
+            const int y0 = int(r.min.y + r.height() * 0.12f),
+                      y1 = int(r.min.y + r.height() * 0.3f) + 1;
+            float sr = 0, sg = 0, sb = 0;
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const eng::Color px = t.pixel(x, c.height - 1 - y);
+                    sr += px.r, sg += px.g, sb += px.b, ++n;
+                }
+            ASSERT_GT(n, 0) << e.path;
+            sr /= float(n), sg /= float(n), sb /= float(n);
+            EXPECT_TRUE(looksLike(e.look, sr, sg, sb))
+                << e.path << " drawn at its place: mean " << sr << ", " << sg << ", " << sb;
+        }
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "content/mesh_builder.h"
 #include "content/track_mesh.h"
@@ -261,9 +262,11 @@ void TrackBuilder::build() {
     // the way a scene gives them.
     using eng::Json;
     Json nodes = Json::array();
-    for (size_t i = 0; i < plan_.props.size(); ++i) {
-        Json n = propNode(plan_.props[i]);
-        n["name"] = fmt::format("{} {}", n["name"].get<std::string>(), i + 1);
+    std::map<std::string, int> counts;
+    for (const TrackProp& p : plan_.props) {
+        Json n = propNode(p);
+        const std::string name = n["name"].get<std::string>();
+        n["name"] = fmt::format("{} {}", name, ++counts[name]);
         nodes.push_back(std::move(n));
     }
     TrackMark startMark;

@@ -123,7 +123,8 @@ class Planner {
                                : std::string();
         const std::string label = fmt::format("piece {} (\"{}\")", index + 1, type);
         if (!j.is_object()) {
-            plan_.errors.push_back(fmt::format("piece {}: a piece must be an object", index + 1));
+            plan_.errors.push_back(fmt::format("piece {} ({}): a piece must be an object", index + 1,
+                                               j.dump().substr(0, 24)));
             return;
         }
         if (type.empty()) {
@@ -441,7 +442,7 @@ class Planner {
         // Climbing the kicker costs speed; the run-up holds what the lip needs.
         const float vApproach = std::sqrt(vLip * vLip + 2 * kG * height);
         const float squeeze = vApproach * vApproach * 2 * height / (length * length);
-        if (squeeze > 6)
+        if (squeeze > 10)
             plan_.warnings.push_back(fmt::format(
                 "{}: the kicker presses the car down with {:.1f} m/s² at {:.0f} km/h; make it "
                 "longer",

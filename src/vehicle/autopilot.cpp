@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "content/track_builder.h"
 #include "platform/core/engine.h"
@@ -114,9 +112,6 @@ void Autopilot::steerAndDrive() {
     }
     float steer = range > 0.1f ? std::clamp(angle / range, -1.0f, 1.0f) : 0.0f;
     if (!grounded) steer = 0;
-    if (std::getenv("FLIPDRIVE_TRACE_AP"))
-        std::printf("ap idx %zu tgt %zu local (%.2f %.2f %.2f) steer %.2f grounded %d\n", index_, target,
-                    local.x, local.y, local.z, steer, int(grounded));
 
     // Speed: the target a little ahead (the car needs a moment to answer).
     size_t soon = index_;

@@ -19,7 +19,8 @@
 
 namespace content {
 
-REFLECT_FIELDS(TrackBuilder, track, title, idea, releasedLevel, width, floorDepth, placePlayer,
+REFLECT_FIELDS(TrackBuilder, track, title, idea, releasedLevel, width, startHeight, floorDepth,
+               placePlayer,
                roadMaterial, kerbMaterial, slabMaterial, groundMaterial)
 
 namespace {
@@ -170,15 +171,16 @@ void TrackBuilder::build() {
         if (c->gameObject().name() == "Built") engine().destroy(&c->gameObject());
     TrackOptions options;
     options.width = width;
+    options.origin = Vec3(0, startHeight, 0);
     plan_ = planTrack(track.pieces, options);
     for (const std::string& e : plan_.errors)
         eng::log::error("{}: {}", source, e);
     for (const std::string& w : plan_.warnings)
         eng::log::warn("{}: {}", source, w);
     if (plan_.line.empty()) return;
-    if (plan_.lowest() < -5)
+    if (toWorld(Vec3(0, plan_.lowest(), 0)).y < -1)
         eng::log::warn("{}: the road goes down to {:.1f} m; below -9 a run fails", source,
-                       plan_.lowest());
+                       toWorld(Vec3(0, plan_.lowest(), 0)).y);
 
     eng::Engine& e = engine();
     LogContext ctx(source);
@@ -213,7 +215,9 @@ void TrackBuilder::build() {
         lo = glm::min(lo, s.p);
         hi = glm::max(hi, s.p);
     }
-    floorY = std::min(plan_.lowest(), 0.0f) - floorDepth;
+    // The floor lies below -9 in the world whatever the level's own height, so a fall fails.
+    const float worldBase = toWorld(Vec3(0)).y;
+    floorY = std::min(plan_.lowest() + worldBase, 0.0f) - floorDepth - worldBase;
 
     for (const TrackPart& part : plan_.parts) {
         eng::GameObject& o = e.createObject(part.name, &built.transform());
@@ -273,7 +277,11 @@ void TrackBuilder::build() {
     startMark.p = plan_.line.front().p + plan_.line.front().t * 3.0f;
     startMark.yaw = plan_.startYaw;
     startMark.size = {plan_.line.front().width + 2, 6, 3};
-    nodes.push_back(gantryNode("Start", startMark, "materials/Kerb"));
+    nodes.push_back(gantryNode("Start Gantry", startMark, "materials/Kerb"));
+    // Where the level flow puts the car: on the road, facing the course, wheels just above.
+    nodes.push_back({{"name", "Start"},
+                     {"position", vec(plan_.start + Vec3(0, 0.45f, 0))},
+                     {"rotation", Json::array({0, plan_.startYaw, 0})}});
     int cameras = 0, awards = 0;
     bool finished = false;
     for (const TrackMark& m : plan_.marks) {

@@ -13,8 +13,9 @@
 //
 // Everything it makes sits under its child "Built", in its object's frame. It builds at
 // creation; a bad piece is one error line naming the file, the object and the piece, and
-// the rest is built. It puts the object named "Player" on the start at creation and again
-// before the first frame (the car may come after the level). Main thread only.
+// the rest is built. Its child "Start" is where the car starts (the level flow puts the car
+// there); with `placePlayer` it also puts the object named "Player" on the start itself,
+// at creation and again before the first frame (sample scenes). Main thread only.
 #include <string>
 
 #include "content/track_plan.h"
@@ -36,8 +37,9 @@ class TrackBuilder : public eng::Component {
     std::string idea;           ///< one line: what the level is about
     int releasedLevel = -1;     ///< the level index the finish releases; < 0: no FinishLine
     float width = 10;           ///< width of the first piece, metres
+    float startHeight = 0;      ///< height of the start above the level's origin, metres
     float floorDepth = 30;      ///< the valley floor lies this far below the lowest road
-    bool placePlayer = true;    ///< move "Player" onto the start
+    bool placePlayer = true;    ///< move "Player" onto the start (scenes without a level loader)
     std::string roadMaterial = "materials/Asphalt";
     std::string kerbMaterial = "materials/Kerb";
     std::string slabMaterial = "materials/Concrete";

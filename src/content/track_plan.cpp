@@ -165,8 +165,10 @@ class Planner {
             const float height = r.num("height", 1.5f, 0.2f, 30);
             // A long kicker: the suspension takes the bend into it without bottoming out.
             const float length = r.num("length", std::max(10.0f, 9 * height), 2, 200);
-            const float landing = r.num("landing", std::max(18.0f, 1.6f * gap), 5, 500);
             const float drop = r.num("drop", 0, -50, 200);
+            // A deeper drop gets a longer landing, so it is no steeper to come down on.
+            const float landing =
+                r.num("landing", std::max(18.0f, 1.6f * gap) + 3 * std::max(0.0f, drop), 5, 500);
             const bool table = r.flag("table", true);
             lay = [=, this] { jump(c, gap, height, length, landing, drop, table); };
         } else if (type == "kicker") {
@@ -200,7 +202,8 @@ class Planner {
                 r.problem(fmt::format("unknown pattern \"{}\"", pattern));
             const bool loose = r.flag("loose", kind == "cones" || kind == "barrels" ||
                                                    kind == "crates");
-            lay = [=, this] { props(c, length, kind, count, pattern, loose); };
+            const float rise = r.num("rise", 0, -200, 200);
+            lay = [=, this] { props(c, length, rise, kind, count, pattern, loose); };
         } else if (type == "camera") {
             const float length = r.num("length", 30, 5, 500);
             const float height = r.num("height", 6, 1, 100);
@@ -517,7 +520,7 @@ class Planner {
             {first, plan_.line.size() - 1, 1.15f * std::sqrt(kG * radius + 2 * kG * top) + 2});
     }
 
-    void props(Common c, float length, const std::string& kind, int count,
+    void props(Common c, float length, float rise, const std::string& kind, int count,
                const std::string& pattern, bool loose) {
         const size_t first = beginPart();
         const Vec3 p0 = pos_;
@@ -525,8 +528,7 @@ class Planner {
         const float w = c.width;
         const float amp = w * 0.25f;
         // The line weaves away from each prop of a slalom and through each gap of a wall.
-        std::vector<float> lane;
-        straight(c, length, 0);
+        straight(c, length, rise);
         for (size_t i = first; i < plan_.line.size(); ++i) {
             const float along = plan_.line[i].s - plan_.line[first].s;
             if (pattern != "scatter")
@@ -542,7 +544,8 @@ class Planner {
         for (int k = 0; k < count; ++k) {
             const float along = (float(k) + 0.5f) * spacing;
             const float side = (k % 2 == 0) ? 1.0f : -1.0f;
-            const Vec3 at = p0 + f * along;
+            const float u = along / length;
+            const Vec3 at = p0 + f * along + Vec3(0, rise * u * u * (3 - 2 * u), 0);
             if (pattern == "slalom") {
                 TrackProp p{kind, at + r * (c.lane + side * amp), yaw_, loose};
                 plan_.props.push_back(p);

@@ -13,14 +13,14 @@
 //   slope     the same as straight                    (a name for a straight that climbs)
 //   curve     angle (+ right), radius, rise [0], bank [0]
 //   wall      a curve with bank [40]                   a steep wall ride
-//   jump      gap, height [1.5], length [max(10, 9 height)] (kicker), landing [max(18, 1.6 gap)],
+//   jump      gap, height [1.5], length [max(10, 9 height)] (kicker), landing [max(18, 1.6 gap) + 3 drop],
 //             drop [0] (how much lower the road goes on), table [true] (landing at lip height)
 //   kicker    height [1.2], length [5], runout [25]    a kicker on the road, for flips
 //   loop      radius [8], shift [width + 2]            a vertical loop, exit beside the entry
 //   halfpipe  length, wall [4]                         a channel with curved walls
 //   beam      length, rise [0]; width [3.2]            a narrow beam without kerbs
 //   bridge    length; rails [true], pillars [true]     a railed bridge
-//   props     length, kind ("cones", "barrels", "crates", "posts", "blocks"), count [8],
+//   props     length, rise [0], kind ("cones", "barrels", "crates", "posts", "blocks"), count [8],
 //             pattern ("slalom", "scatter", "wall") [slalom], loose [by kind]
 //   camera    a trigger camera over the next metres: length [30], height [6], side [12]
 //   award     an achievement volume here: text

@@ -16,12 +16,9 @@
 
 namespace {
 
-int levelCount() {
-    int n = 0;
-    while (eng::Resources::resourceExists(fmt::format("Levels/Level ({})", n)))
-        ++n;
-    return n;
-}
+// The game's levels: Levels/Level (0) … (47); the last one's index is the host scenes'
+// LastLevel.
+constexpr int kLevels = 48;
 
 std::string levelScene(int level) {
     return fmt::format(R"({{"objects": [
@@ -35,6 +32,7 @@ class LevelDrive : public test::EngineFixture, public ::testing::WithParamInterf
 
 TEST_P(LevelDrive, AutopilotReachesTheFinish) {
     const int level = GetParam();
+    ASSERT_TRUE(eng::Resources::resourceExists(fmt::format("Levels/Level ({})", level)));
     ASSERT_EQ(loadSceneText(levelScene(level), fmt::format("Level {}", level)).errors, 0);
     auto* track = engine().findFirst<content::TrackBuilder>();
     ASSERT_NE(track, nullptr);
@@ -77,7 +75,7 @@ TEST_P(LevelDrive, AutopilotReachesTheFinish) {
                 track->title.c_str(), track->plan().finishS, t, car->Health, car->Crashes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelDrive, ::testing::Range(0, std::max(1, levelCount())),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelDrive, ::testing::Range(0, kLevels),
                          [](const auto& info) { return fmt::format("Level{}", info.param); });
 
 }  // namespace

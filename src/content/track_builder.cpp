@@ -167,8 +167,6 @@ void TrackBuilder::placeOnStart() {
 void TrackBuilder::build() {
     const std::string source =
         track.source.empty() ? gameObject().path() + ": TrackBuilder.track" : track.source;
-    for (eng::Transform* c : transform().children())
-        if (c->gameObject().name() == "Built") engine().destroy(&c->gameObject());
     TrackOptions options;
     options.width = width;
     options.origin = Vec3(0, startHeight, 0);
@@ -178,6 +176,10 @@ void TrackBuilder::build() {
     for (const std::string& w : plan_.warnings)
         eng::log::warn("{}: {}", source, w);
     if (plan_.line.empty()) return;
+    // A copy of a built level (a clone, a written and re-read object) brings its course
+    // with it: keep that one instead of building a second.
+    for (eng::Transform* c : transform().children())
+        if (c->gameObject().name() == "Built" && !c->gameObject().isBeingDestroyed()) return;
     if (toWorld(Vec3(0, plan_.lowest(), 0)).y < -1)
         eng::log::warn("{}: the road goes down to {:.1f} m; below -9 a run fails", source,
                        toWorld(Vec3(0, plan_.lowest(), 0)).y);

@@ -12,7 +12,7 @@
 //     "releasedLevel": 4, "track": [{"type": "straight", "length": 60}, ...]}]}
 //
 // Everything it makes sits under its child "Built", in its object's frame. It builds at
-// creation; a bad piece is one error line naming the file, the object and the piece, and
+// creation (a copy that already has "Built" keeps it); a bad piece is one error line naming the file, the object and the piece, and
 // the rest is built. Its child "Start" is where the car starts (the level flow puts the car
 // there); with `placePlayer` it also puts the object named "Player" on the start itself,
 // at creation and again before the first frame (sample scenes). Main thread only.
@@ -52,7 +52,7 @@ class TrackBuilder : public eng::Component {
     const TrackPlan& plan() const { return plan_; }
     /// A point of the plan in world space.
     eng::Vec3 toWorld(const eng::Vec3& local) const;
-    /// Rebuilds from `track` (drops what was built before).
+    /// Plans `track` and builds it, unless a built course is already there (a copy).
     void build();
     /// Puts the object named "Player" on the start, at rest.
     void placeOnStart();

@@ -24,6 +24,7 @@ int& SampleLevel::requested() {
 }
 
 void SampleLevel::onCreate() {
+    if (!transform().children().empty()) return;  // a copy brings its level along
     const int n = requested() >= 0 ? requested() : level;
     eng::instantiateTemplate(engine(), fmt::format("Levels/Level ({})", n), &transform());
 }

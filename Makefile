@@ -17,7 +17,7 @@ ifneq ($(shell command -v ccache 2>/dev/null),)
   CMAKE_FLAGS += -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 endif
 
-.PHONY: setup configure build test play bench fuzz format clean web web-test serve-web
+.PHONY: setup configure build test play bench fuzz format clean web web-test serve-web level-pictures
 
 setup:
 	@./tools/setup.sh
@@ -53,6 +53,13 @@ play: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2; done; true
+
+# The level pictures of the selection screen, rendered by the game from each level (320×180
+# JPEG under assets/Resources/LevelsImages), in a window on Xvfb's software renderer.
+level-pictures: build
+	@LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" ./$(BUILD_DIR)/flipdrive \
+	  --scene LevelPictures --level-pictures assets/Resources/LevelsImages --width 320 --height 180 \
+	  --windowed --quality 4
 
 # Fuzz the parsers of outside data for FUZZ_SECONDS each (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

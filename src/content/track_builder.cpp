@@ -252,7 +252,7 @@ void TrackBuilder::build() {
     // The valley floor, well below the course.
     {
         eng::GameObject& g = e.createObject("Valley Floor", &built.transform());
-        const Vec3 size(hi.x - lo.x + 600, 2, hi.z - lo.z + 600);
+        const Vec3 size(hi.x - lo.x + 3000, 2, hi.z - lo.z + 3000);
         g.transform().setLocalPosition(Vec3((lo.x + hi.x) * 0.5f, floorY - 1, (lo.z + hi.z) * 0.5f));
         auto& r = g.addComponent<eng::MeshRenderer>();
         r.mesh = box(size);

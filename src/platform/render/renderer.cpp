@@ -104,7 +104,7 @@ void Renderer::render(Engine& engine) {
             if (!backend_->readPixels(w, h, rgba)) {
                 log::error("screenshot: cannot read the frame");
                 ++screenshotFailures_;
-            } else if (auto r = writePng(screenshot_, w, h, rgba); !r.ok()) {
+            } else if (auto r = writePicture(screenshot_, w, h, rgba); !r.ok()) {
                 log::error("screenshot: {}", r.error());
                 ++screenshotFailures_;
             } else {

@@ -51,6 +51,9 @@ std::shared_ptr<void> textureFromPath(const std::string& path, ReadContext& ctx)
             file = Resources::resolve(path + ".png");
         if (!file || !std::filesystem::is_regular_file(*file))
             file = Resources::resourceFile(path, ".png");
+        // Pictures shipped small (level pictures) are JPEG files.
+        if (!file || !std::filesystem::is_regular_file(*file))
+            file = Resources::resourceFile(path, ".jpg");
     }
     if (!file || !std::filesystem::is_regular_file(*file)) {
         ctx.error("no picture \"" + path + "\" under the assets folder");

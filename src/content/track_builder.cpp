@@ -136,6 +136,39 @@ eng::Json gantryNode(const std::string& name, const TrackMark& m, const char* ba
                 {"children", std::move(children)}};
 }
 
+// Warning boards on the outside of a turn, every 10 m, so the way ahead reads at a glance:
+// one mesh per turn, the boards standing along the road just beyond its edge.
+std::shared_ptr<eng::MeshData> boardsMesh(const TrackPlan& plan, const TrackPart& part) {
+    auto mesh = std::make_shared<eng::MeshData>();
+    const auto board = box(Vec3(0.12f, 0.9f, 2.2f));
+    for (size_t i = part.first + 4; i + 4 <= part.last; i += 10) {
+        const TrackSample& s = plan.line[i];
+        const Vec3 turn = glm::cross(plan.line[i - 2].t, plan.line[i + 2].t);
+        const float outward = turn.y > 0 ? -1.0f : 1.0f;  // a right turn's outside is left
+        const Vec3 right = s.right();
+        const Vec3 at = s.p + right * (outward * (s.width * 0.5f + (part.rails ? 1.6f : 1.2f))) +
+                        Vec3(0, 0.9f, 0);
+        Vec3 along = s.t;
+        along.y = 0;
+        along = glm::normalize(along);
+        const Vec3 across(along.z, 0, -along.x);
+        const uint32_t base = uint32_t(mesh->positions.size());
+        for (size_t v = 0; v < board->positions.size(); ++v) {
+            const Vec3& p = board->positions[v];
+            const Vec3& n = board->normals[v];
+            mesh->positions.push_back(at + across * p.x + Vec3(0, p.y, 0) + along * p.z);
+            mesh->normals.push_back(across * n.x + Vec3(0, n.y, 0) + along * n.z);
+            mesh->uvs.push_back(board->uvs[v]);
+        }
+        for (uint32_t idx : board->indices)
+            mesh->indices.push_back(base + idx);
+    }
+    if (mesh->indices.empty()) return nullptr;
+    mesh->name = "track boards";
+    mesh->computeBounds();
+    return mesh;
+}
+
 }  // namespace
 
 void TrackBuilder::onCreate() {
@@ -192,6 +225,12 @@ void TrackBuilder::build() {
     };
     const auto road = material(roadMaterial), kerb = material(kerbMaterial),
                slab = material(slabMaterial);
+    const auto chevron = eng::Material::fromJson(
+        eng::Json{{"shader", "unlit"},
+                  {"mainTexture",
+                   {{"procedural", "kerb"}, {"stripes", 3}, {"colorA", {1.0, 0.75, 0.0}},
+                    {"colorB", {0.08, 0.08, 0.08}}}}},
+        ctx);
 
     e.beginBuild();
     eng::GameObject& built = e.createObject("Built", &transform());
@@ -234,6 +273,8 @@ void TrackBuilder::build() {
                       false);
         surfaceObject(o, "Rails", "Obstacle", trackMesh(plan_, part, TrackSurface::Rails), kerb,
                       true);
+        if (part.type == "curve" || part.type == "wall")
+            surfaceObject(o, "Boards", "Untagged", boardsMesh(plan_, part), chevron, false);
         if (part.pillars) {
             for (size_t i = part.first; i <= part.last; i += 20) {
                 const TrackSample& s = plan_.line[i];

@@ -616,6 +616,14 @@ class Planner {
                     }
                 }
             }
+            // Crests: over a hump that bends down faster than g / v² the wheels leave the
+            // road; plan to stay below that, with a margin.
+            if (!line[i].loop && line[i].surface && i > 0 && i + 1 < line.size() &&
+                line[i - 1].surface && line[i + 1].surface) {
+                const float ds = line[i + 1].s - line[i - 1].s;
+                const float bend = (line[i - 1].t.y - line[i + 1].t.y) / std::max(ds, 0.1f);
+                if (bend > 1e-4f) cap = std::min(cap, std::sqrt(0.7f * kG / bend));
+            }
             line[i].speed = cap;
         }
         // Jumps and loops hold their speed over a run-up: a target, not only a cap.

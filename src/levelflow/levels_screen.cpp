@@ -28,6 +28,7 @@ namespace {
 std::shared_ptr<eng::Texture> levelPicture(int number) {
     const std::string path = "LevelsImages/Level " + std::to_string(number);
     auto file = eng::Resources::resourceFile(path, ".png");
+    if (!file) file = eng::Resources::resourceFile(path, ".jpg");  // the shipped pictures
     if (!file) return nullptr;
     auto tex = eng::Texture::fromFile(*file);
     if (!tex) {

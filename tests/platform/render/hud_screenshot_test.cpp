@@ -2,6 +2,8 @@
 // engine lays the screen out at the same size (and safe area) as a windowed run of the
 // game, and the screenshot must show each element's colour inside its rectangle, on a
 // desktop-sized window and on a notched phone-sized one.
+#include <fstream>
+
 #include "platform/render/texture.h"
 #include "platform/ui/image.h"
 #include "support/run_process.h"
@@ -62,10 +64,15 @@ TEST_F(HudScreenshotTest, ElementsAreDrawnInTheirLaidOutRectangles) {
         stepFrames(3);
 
         const std::string file = (dataDir() / (std::string(c.name) + ".png")).string();
+        // The level's black fade-in lasts 0.6 s of real time; the picture is taken after
+        // a second of real time, however fast or slow the frames come.
+        const std::string script = (dataDir() / (std::string(c.name) + ".json")).string();
+        std::ofstream(script) << R"({"scene": ")" << c.scene << R"(", "frames": 100000, )"
+                              << R"("steps": [{"time": 1.0, "screenshot": ")" << file
+                              << R"("}, {"time": 1.2, "quit": true}]})";
         std::vector<std::string> args{"xvfb-run", "-a", "-s",
                                       "-screen 0 " + w + "x" + h + "x24", FLIPDRIVE_BINARY,
-                                      "--scene", c.scene, "--screenshot", file, "--frames", "5",
-                                      "--log-level", "warning", "--data-dir",
+                                      "--script", script, "--log-level", "warning", "--data-dir",
                                       dataDir().string()};
         args.insert(args.end(), options.begin(), options.end());
         ASSERT_EQ(test::runProcess(args, test::windowedEnv()), 0) << "the windowed run failed";

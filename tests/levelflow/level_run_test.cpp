@@ -289,3 +289,23 @@ TEST_F(LevelRunTest, TheFailedScreenStartsSlowMotionShowsThePointerAndPlaysItsSo
 }
 
 }  // namespace
+
+namespace {
+
+// The host scene as shipped: the car's health running out ends in the failed screen.
+TEST_F(LevelRunTest, AWreckedCarInAHostSceneEndsOnTheFailedScreenInSlowMotion) {
+    loadAssetScene("World1");
+    stepFrames(30);
+    ASSERT_FALSE(engine().findAll<game::FinishLine>(true).empty()) << "the level has a finish";
+    find("Player")->getComponent<game::CarSystem>()->Health = 0;
+    stepFrames(3);
+    EXPECT_TRUE(shown("Canvas/FailedScreen"));
+    EXPECT_EQ(anyState("Canvas/FinishedScreen"), nullptr);
+    EXPECT_EQ(anyState("Canvas/PauseMenu"), nullptr);
+    EXPECT_TRUE(engine().findAll<game::FinishLine>(true).empty()) << "no finish after a failure";
+    EXPECT_EQ(find("DrivingHud"), nullptr) << "the driving HUD is hidden";
+    EXPECT_EQ(engine().findFirst<game::TimeController>()->TimeState, 1);
+    EXPECT_EQ(screens().outcome(), game::ScreensManager::Outcome::Failed);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "persistence/preferences.h"
 #include "platform/input/scripted_input.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "support/engine_fixture.h"
 #include "vehicle/health.h"
@@ -316,6 +317,25 @@ TEST_F(MainCanvasTest, LoadNextLevelStoresTheNextNumberAndReloadsTheScene) {
     EXPECT_EQ(scenes().activeSceneName(), "Mode");
     ASSERT_NE(find("UI"), nullptr);
     EXPECT_EQ(canvas().LevelNumber, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, TheFadeCurtainLiftsOnRealTimeAtTheLevelsStartThenGoesAway) {
+    scenes().addScene("Faded", test::json(R"({"objects": [{"name": "Canvas", "components": [
+        {"type": "Canvas"}, {"type": "PauseAndResume", "FadeScreen": "UI/FadeScreen"}]}]})"));
+    scenes().loadScene("Faded");
+    eng::GameObject* curtain = find("Canvas/FadeScreen");
+    ASSERT_NE(curtain, nullptr) << "created once, under the canvas";
+    engine().setTimeScale(0);  // a paused game does not hold the curtain
+    stepSeconds(0.3);
+    const float a = curtain->getComponent<eng::Graphic>()->color.a;
+    EXPECT_GT(a, 0.3f);
+    EXPECT_LT(a, 0.7f);
+    stepSeconds(0.4);
+    EXPECT_EQ(find("Canvas/FadeScreen"), nullptr);
 }
 
 }  // namespace

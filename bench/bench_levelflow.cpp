@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "levelflow/level_loader_button.h"
 #include "platform/app/facility.h"
 #include "platform/app/paths.h"
 #include "platform/core/log.h"
@@ -19,10 +20,40 @@
 #include "platform/data/scene_loader.h"
 #include "platform/data/scene_manager.h"
 #include "platform/input/scripted_input.h"
+#include "platform/ui/text.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// An object by path from a root, active or not (screens wait inactive until shown).
+eng::GameObject* findAnyState(eng::Engine& e, const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (eng::GameObject* root : e.rootObjects()) {
+        if (root->name() != first) continue;
+        eng::GameObject* at = root;
+        size_t from = slash;
+        while (at && from != std::string::npos) {
+            const size_t next = path.find('/', from + 1);
+            const std::string part = path.substr(from + 1, next == std::string::npos ? next : next - from - 1);
+            eng::GameObject* found = nullptr;
+            for (eng::Transform* c : at->transform().children())
+                if (c->gameObject().name() == part) found = &c->gameObject();
+            at = found;
+            from = next;
+        }
+        if (at) return at;
+    }
+    return nullptr;
+}
+
+// The active level button captioned "Level 1".
+eng::GameObject* levelOneButton(eng::Engine& e) {
+    for (game::LevelLoaderButton* b : e.findAll<game::LevelLoaderButton>())
+        if (b->Text && b->Text->text == "Level 1") return &b->gameObject();
+    return nullptr;
+}
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -53,11 +84,17 @@ void run(benchmark::State& state, bool headless) {
     for (auto _ : state) {
         state.PauseTiming();
         scenes.loadScene("MainMenu");
-        for (int i = 0; i < 5; ++i)
+        engine->step(1.0 / 60);
+        // The level list, as its menu button opens it; its buttons settle after their
+        // entrance.
+        if (eng::GameObject* menu = engine->find("Canvas/Screens"))
+            eng::invokeMethod(*menu, "MenuScreens", "Show",
+                              eng::CallArg::ofObject(findAnyState(*engine, "Canvas/Safe/Levels")));
+        for (int i = 0; i < 90; ++i)
             engine->step(1.0 / 60);
-        eng::GameObject* button = engine->find("Menu/Levels/Level 1");
+        eng::GameObject* button = levelOneButton(*engine);
         if (!button) {
-            state.SkipWithError("the main menu has no button \"Level 1\"");
+            state.SkipWithError("the main menu shows no level button \"Level 1\"");
             break;
         }
         // A mouse press on the button; the click comes with the release, in the input

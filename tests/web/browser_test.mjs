@@ -105,6 +105,13 @@ async function touch(page, type, points) {
     { type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: i })) });
 }
 
+async function tap(page, objectPath) {
+  const at = await screenPoint(page, objectPath);
+  await touch(page, 'touchStart', [at]);
+  await sleep(120);
+  await touch(page, 'touchEnd', []);
+}
+
 // Distinct colours in a screenshot (sampled on a grid): a drawn scene has many, a blank page one.
 async function screenshotColours(page) {
   const b64 = await page.screenshot({ encoding: 'base64' });
@@ -149,16 +156,15 @@ const cases = [
   }],
   ['a tap on a level button lands in the level', async () => {
     const page = await open();
-    const button = process.env.FLIPDRIVE_WEB_LEVEL_BUTTON || 'Menu/Levels/Level 1';
     await sleep(1000);  // the buttons' entrance
-    const at = await screenPoint(page, button);
-    await touch(page, 'touchStart', [at]);
-    await sleep(120);
-    await touch(page, 'touchEnd', []);
-    const scene = await waitFor(page, 'scene.name', (s) => s === 'World1' || s === 'World2', 30000);
-    await waitFor(page, '@CarSystem.kph', (v) => typeof v === 'number', 30000);
+    await tap(page, 'Canvas/Safe/Main/Left/Menu/Levels');
+    await waitFor(page, 'Canvas/Safe/Levels.active', (v) => v === true);
+    await sleep(800);
+    await tap(page, 'Canvas/Safe/Levels/Grid/Level 1');
+    await waitFor(page, 'scene.name', (s) => s === 'World1', 30000);
+    const kph = await waitFor(page, '@CarSystem.kph', (v) => typeof v === 'number', 30000);
     await page.close();
-    if (!scene) throw new Error('no level');
+    if (typeof kph !== 'number') throw new Error('no car in the level');
   }],
   ['the touch pedals drive the car', async () => {
     const page = await open('?scene=TestTrack');
@@ -196,20 +202,24 @@ const cases = [
     await page.close();
     if (!(right > 0.3 && left < -0.3)) throw new Error(`steering ${right} then ${left}`);
   }],
-  ['a stored value survives a reload and a browser restart', async () => {
-    const key = 'save:StatsLevelsPlayed';
-    let page = await open('?scene=World1');
-    const first = await waitFor(page, key, (v) => typeof v === 'number' && v >= 1);
+  ['a setting survives a reload and a browser restart', async () => {
+    // The player picks the steering-wheel layout on the settings screen.
+    let page = await open();
+    await sleep(1000);
+    await tap(page, 'Canvas/Safe/Main/Left/Menu/Settings');
+    await waitFor(page, 'Canvas/Safe/Settings.active', (v) => v === true);
+    await sleep(800);
+    await tap(page, 'Canvas/Safe/Settings/Card/Rows/Layout/Control/Choices/Layout 5');
+    await waitFor(page, 'save:TouchLayout', (v) => v === 5);
     await page.waitForFunction(() => !window.flipdrive.syncing && window.flipdrive.synced > 0);
     await page.reload();
     await page.waitForFunction(() => window.flipdrive && window.flipdrive.ready, { timeout: 60000 });
-    const reloaded = await waitFor(page, key, (v) => typeof v === 'number' && v >= first + 1);
-    await page.waitForFunction((n) => !window.flipdrive.syncing && window.flipdrive.synced > 0, {}, reloaded);
+    await waitFor(page, 'save:TouchLayout', (v) => v === 5);
     await page.close();
     await browser.close();
     browser = await launch();
-    page = await open('?scene=World1');
-    await waitFor(page, key, (v) => typeof v === 'number' && v >= reloaded + 1);
+    page = await open();
+    await waitFor(page, 'save:TouchLayout', (v) => v === 5);
     await page.close();
   }],
 ];

@@ -7,6 +7,7 @@
 
 #include "audiofx/audio_manager.h"
 #include "audiofx/particle_manager.h"
+#include "audiofx/vibration.h"
 #include "persistence/save_files.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -490,6 +491,7 @@ void CarSystem::damagingContact(const eng::Contact& contact) {
     } else if (hitKph > 20) {
         playSound("HardCrash");
         playEffect("HardCrash", point);
+        Vibration::rumble(Vibration::kHardCrash, 0.35f);
     }
 
     if (eng::GameObject* label = DamagePopUp.get()) {

@@ -34,6 +34,14 @@ void Input::setBindings(std::vector<AxisBinding> bindings) {
         index_.emplace(bindings_[i].name, i);
 }
 
+void Input::rumble(float low, float high, float seconds) {
+    auto clamp01 = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    rumble_.low = clamp01(low);
+    rumble_.high = clamp01(high);
+    rumble_.seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, 10.0f) : 0.0f;
+    rumble_.count += 1;
+}
+
 Input* Input::current() {
     Engine* e = Engine::current();
     return e ? e->system<Input>() : nullptr;

@@ -82,6 +82,18 @@ class Input final : public EngineSystem {
     Vec3 tilt() const { return accel_; }
     std::vector<PointerState> pointerStates() const;
 
+    // ---- game-pad rumble -----------------------------------------------------------------
+    /// A request to shake the game pads: motor strengths 0 … 1, for `seconds` of real time.
+    struct Rumble {
+        float low = 0, high = 0, seconds = 0;
+        uint64_t count = 0;  ///< requests so far
+    };
+    /// Asks every connected pad to rumble (values are clamped to 0 … 1 and 0 … 10 s). The
+    /// window's input source hands the latest request to SDL at the end of the frame;
+    /// headless engines only record it.
+    void rumble(float low, float high, float seconds);
+    const Rumble& lastRumble() const { return rumble_; }
+
     // ---- sources ------------------------------------------------------------------------
     /// Queued for the next frame's phase 1.
     void push(InputEvent e);
@@ -147,6 +159,7 @@ class Input final : public EngineSystem {
     std::deque<InputEvent> queue_;
     std::vector<std::pair<uint64_t, InputEvent>> scheduled_;
     Recorder recorder_;
+    Rumble rumble_;
 };
 
 }  // namespace eng

@@ -19,6 +19,7 @@ SdlInputSource* SdlInputSource::install(Engine& engine, Input& input, bool openD
     SdlInputSource& src = engine.addSystem(std::move(own));
     SdlInputSource* p = &src;
     hub->subscribe([p](const SDL_Event& e) { p->handle(e); });
+
     if (!openDevices) return p;
     for (Uint32 flag :
          {Uint32(SDL_INIT_EVENTS), Uint32(SDL_INIT_GAMECONTROLLER), Uint32(SDL_INIT_SENSOR)}) {
@@ -71,6 +72,19 @@ EM_BOOL SdlInputSource::onDeviceMotion(int, const EmscriptenDeviceMotionEvent* e
     return EM_FALSE;
 }
 #endif
+
+void SdlInputSource::endFrame(Engine&) {
+    const Input::Rumble& r = input_.lastRumble();
+    if (r.count == rumbleSeen_) return;
+    rumbleSeen_ = r.count;
+    for (SDL_GameController* c : pads_)
+        SDL_GameControllerRumble(c, Uint16(r.low * 0xFFFF), Uint16(r.high * 0xFFFF),
+                                 Uint32(r.seconds * 1000));
+#ifdef FLIPDRIVE_WEB
+    // A phone's browser has the device's own vibration.
+    emscripten_vibrate(int(r.seconds * 1000));
+#endif
+}
 
 SdlInputSource::~SdlInputSource() {
     for (SDL_GameController* c : pads_)

@@ -28,6 +28,8 @@ class SdlInputSource final : public EngineSystem {
 
     /// Translates one SDL event (public so a windowed test can feed events).
     void handle(const SDL_Event& e);
+    /// Hands the latest rumble request of the frame to every open game controller.
+    void endFrame(Engine&) override;
 
   private:
     explicit SdlInputSource(Input& input) : input_(input) {}
@@ -42,6 +44,7 @@ class SdlInputSource final : public EngineSystem {
     std::vector<SDL_GameController*> pads_;
     SDL_Sensor* accelerometer_ = nullptr;
     std::unordered_map<SDL_FingerID, int> fingers_;
+    uint64_t rumbleSeen_ = 0;
 };
 
 }  // namespace eng

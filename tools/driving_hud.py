@@ -33,6 +33,8 @@ STYLE = {
     "card_accent": [1, 0.78, 0.25, 1],
     "font_card_name": 22,
     "font_card_text": 30,
+    "button": [0.1, 0.12, 0.16, 0.6],
+    "font_button": 24,
 }
 
 KPH_PER_DEGREE = 2.08  # the needle turns one degree clockwise per 2.08 km/h
@@ -149,13 +151,37 @@ def achievement_card():
                 text("", STYLE["font_card_text"], STYLE["text"], "UpperLeft")]}]}
 
 
+def dashboard_buttons():
+    # Touch screens: the dashboard's named buttons as on-screen controls, top right under
+    # the music card's place.
+    m = STYLE["margin"]
+    buttons = []
+    for i, (name, label) in enumerate((("Light", "LIGHT"), ("HighBeemFlash", "BEAM"),
+                                       ("Horn", "HORN"), ("Engine", "ENGINE"))):
+        path = "#DrivingHud/Dashboard/" + name
+        buttons.append({"name": name, "components": [
+            rect((1, 1), pivot=(1, 1), pos=(-m - i * 150, -m * 5), size=(136, 64)),
+            {"type": "Image", "color": STYLE["button"]},
+            {"type": "VirtualButton", "ButtonName": name},
+            {"type": "EventTrigger", "triggers": [
+                {"eventID": "PointerDown", "callback": [
+                    {"target": path, "component": "VirtualButton", "method": "Press"}]},
+                {"eventID": "PointerUp", "callback": [
+                    {"target": path, "component": "VirtualButton", "method": "Release"}]}]}],
+            "children": [{"name": "Label", "components": [
+                fill(), text(label, STYLE["font_button"], STYLE["text"])]}]})
+    return {"name": "Dashboard", "components": [rect((0, 0), (1, 1), size=(0, 0)),
+                                                {"type": "TouchOnly"}],
+            "children": buttons}
+
+
 def hud():
     return {"name": "DrivingHud", "components": [
         {"type": "Canvas", "referenceResolution": [1920, 1080], "sortingOrder": 5},
         {"type": "CarHud", "HealthBar": "#DrivingHud/Health Bar",
          "DamageLabel": "#DrivingHud/Damage Label"}],
         "children": [health_bar(), speedometer(), stunt_caption(), achievement_card(),
-                     damage_label()]}
+                     dashboard_buttons(), damage_label()]}
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "audiofx/audio_manager.h"
 #include "dashboard/dashboard_input.h"
 #include "dashboard/speedometer.h"
+#include "dashboard/virtual_button.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/light.h"
 #include "platform/ui/text.h"
@@ -16,6 +17,9 @@ class DashboardTest : public test::CarFixture {
   protected:
     void SetUp() override {
         CarFixture::SetUp();
+        load();
+    }
+    void load() {
         test::CarSpec spec;
         spec.carChildren = R"(,{"name": "Lamp L", "components": [{"type": "Light", "intensity": 0.5}]},
                               {"name": "Lamp R", "components": [{"type": "Light", "intensity": 0.5}]})";
@@ -155,6 +159,31 @@ TEST_F(DashboardTest, TheSpeedometerOnTheScreenFollowsTheCar) {
     car().GameOver = true;
     stepFrames(1);
     EXPECT_EQ(meter->GearText->text, "P");
+}
+
+TEST_F(DashboardTest, OnATouchScreenTheDashboardButtonsWorkLikeKeys) {
+    EXPECT_EQ(find("DrivingHud/Dashboard"), nullptr);  // no on-screen buttons on a desktop
+    restart({"--touch"});
+    load();
+    ASSERT_NE(find("DrivingHud/Dashboard/Light"), nullptr);
+    auto* light = find("DrivingHud/Dashboard/Light")->getComponent<game::VirtualButton>();
+    light->Press();
+    stepFrames(1);
+    EXPECT_EQ(intensity(), 2);
+    light->Release();
+    stepFrames(1);
+    light->Press();
+    stepFrames(1);
+    EXPECT_EQ(intensity(), 0);
+    light->Release();
+    auto* horn = find("DrivingHud/Dashboard/Horn")->getComponent<game::VirtualButton>();
+    horn->Press();
+    stepFrames(3);
+    EXPECT_TRUE(playing("Horn"));
+    // Hiding a held control lets its button go.
+    find("DrivingHud/Dashboard")->setActive(false);
+    stepFrames(2);
+    EXPECT_FALSE(playing("Horn"));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "app/app_runner.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <memory>
 #include <thread>
@@ -73,10 +77,14 @@ struct FrameLoop {
     bool headless;
     long long n = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    // A script without its own length also runs until its timed steps have happened.
+    eng::ScriptRunner* runner = nullptr;
+    bool untilTimedSteps = false;
 
     /// Runs one frame; false once the run is over.
     bool frame() {
-        if ((limit >= 0 && n >= limit) || engine->quitRequested()) return false;
+        const bool timedLeft = untilTimedSteps && runner && runner->timedPending();
+        if ((limit >= 0 && n >= limit && !timedLeft) || engine->quitRequested()) return false;
         double frameSeconds = dt;
         if (script && !script->frameTimes.empty() && !fixedDt) {
             // A recording replays its own frame lengths, windowed or not.
@@ -94,6 +102,44 @@ struct FrameLoop {
         return true;
     }
 };
+
+namespace fs = std::filesystem;
+
+// What the command line asks to write is checked before anything starts, so a run that
+// cannot write its results says so at once (exit code 2) instead of at its end.
+int checkFiles(const eng::Options& opt) {
+    auto fail = [](const std::string& message) {
+        std::fprintf(stderr, "flipdrive: %s\n", message.c_str());
+        return 2;
+    };
+    auto writable = [&](const char* option) -> std::string {
+        const fs::path file = opt.get(option);
+        std::error_code ec;
+        const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        if (!fs::is_directory(folder, ec))
+            return std::string(option) + ": the folder " + folder.string() + " does not exist";
+        if (fs::exists(file, ec)) {
+            if (fs::is_directory(file, ec))
+                return std::string(option) + ": " + file.string() + " is a folder";
+            if (access(file.c_str(), W_OK) != 0)
+                return std::string(option) + ": " + file.string() + " cannot be written";
+        } else if (access(folder.c_str(), W_OK) != 0) {
+            return std::string(option) + ": the folder " + folder.string() + " cannot be written";
+        }
+        return {};
+    };
+    for (const char* option : {"--screenshot", "--probe-out", "--record"}) {
+        if (!opt.has(option)) continue;
+        if (auto message = writable(option); !message.empty()) return fail(message);
+        // Writing a result over the script that drives the run would lose the script.
+        if (opt.has("--script")) {
+            std::error_code ec;
+            if (fs::equivalent(opt.get(option), opt.get("--script"), ec))
+                return fail(std::string(option) + " names the --script file itself");
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -134,21 +180,31 @@ int run(int argc, const char* const* argv) {
         }
         script = std::move(loaded.value());
     }
-    double scriptFrames = -1, scriptDt = 1.0 / 60.0, scriptSeed = 1;
+    // The run's length: --frames, else the script's own, else until the player stops it.
+    int64_t scriptFrames = -1, scriptSeed = 1;
+    double scriptDt = 1.0 / 60.0;
     if (script) {
-        scriptFrames = script->frames ? double(*script->frames) : double(script->lastFrame() + 1);
+        scriptFrames = script->frames ? int64_t(*script->frames) : int64_t(script->lastFrame() + 1);
         if (script->dt) scriptDt = *script->dt;
-        if (script->seed) scriptSeed = double(*script->seed);
+        if (script->seed) scriptSeed = int64_t(*script->seed);
     }
-    const auto frames = opt.number("--frames", scriptFrames);
-    const auto dt = opt.number("--dt", scriptDt);
-    const auto seed = opt.number("--seed", scriptSeed);
-    if (!frames || !dt || *dt <= 0 || *dt > 10 || !seed || *seed < 0) {
-        std::fprintf(
-            stderr,
-            "flipdrive: --frames, --dt and --seed take non-negative numbers (--dt above 0)\n");
+    std::string bad;
+    const auto frames =
+        opt.wholeNumber("--frames", scriptFrames, 0, int64_t(eng::kMaxRunFrames), bad);
+    const auto dt = bad.empty() ? opt.decimal("--dt", scriptDt, 0.0001, 10, bad) : std::nullopt;
+    const auto seed = bad.empty() ? opt.wholeNumber("--seed", scriptSeed, 0,
+                                                    std::numeric_limits<int64_t>::max(), bad)
+                                  : std::nullopt;
+    if (!bad.empty()) {
+        std::fprintf(stderr, "flipdrive: %s\n", bad.c_str());
         return 2;
     }
+    if (opt.has("--screenshot") && *frames == 0) {
+        std::fprintf(stderr,
+                     "flipdrive: --screenshot needs at least one frame (--frames 0 draws none)\n");
+        return 2;
+    }
+    if (const int code = checkFiles(opt); code != 0) return code;
     eng::Random::seed(uint64_t(*seed));
     if (opt.has("--data-dir")) eng::Paths::setDataDir(opt.get("--data-dir"));
 
@@ -187,8 +243,14 @@ int run(int argc, const char* const* argv) {
         return 1;
     }
 
+    const bool untilTimedSteps =
+        script && !script->frames && !opt.has("--frames") && script->lastTime() >= 0;
+    if (*frames < 0 && config.headless)
+        eng::log::info("running headless until stopped (give --frames N to end after N frames)");
     FrameLoop loop{std::move(enginePtr), std::move(script), (long long)*frames, *dt,
                    opt.has("--dt"), config.headless};
+    loop.runner = runner;
+    loop.untilTimedSteps = untilTimedSteps;
 #ifdef FLIPDRIVE_WEB
     // The browser owns the loop: it calls a frame at each display refresh, and the engine
     // and the loop's state live on the heap until the page closes.

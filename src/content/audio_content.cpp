@@ -33,9 +33,12 @@ void AudioContent::warmEffects() {
 
 eng::Result<int> AudioContent::exportAll(const std::filesystem::path& dir) {
     registerAll();
+    // Only the folder itself is made: a missing parent is more likely a typing mistake.
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directory(dir, ec);
     if (ec) return eng::Result<int>::failure(dir.string() + ": cannot be created: " + ec.message());
+    if (!std::filesystem::is_directory(dir, ec))
+        return eng::Result<int>::failure(dir.string() + ": is not a folder");
     int written = 0;
     for (const std::string& name : eng::AudioClipLibrary::names()) {
         auto clip = eng::AudioClipLibrary::get(name);

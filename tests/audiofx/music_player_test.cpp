@@ -175,17 +175,30 @@ TEST_F(MusicPlayerTest, DevelopmentControlsOnlyInDeveloperMode) {
     loadSceneText(playerScene(3, false, false, 5), "Level");
     stepFrames(1);
     eng::ScriptedInput in(engine());
-    in.keyDown(eng::Key::F8);
+    // Each press changes the clip and starts it from its beginning, not only the number.
+    struct Press {
+        eng::Key key;
+        int song;
+        const char* what;
+    };
+    const Press presses[] = {{eng::Key::F8, 1, "NextSong"},
+                             {eng::Key::F8, 2, "NextSong"},
+                             {eng::Key::F8, 0, "NextSong on the last song wraps to the first"},
+                             {eng::Key::F7, 0, "PreviousSong on song 0 replays it"},
+                             {eng::Key::F8, 1, "NextSong"},
+                             {eng::Key::F7, 0, "PreviousSong"}};
+    for (const Press& p : presses) {
+        stepFrames(30);  // half a second into the song playing now
+        in.keyDown(p.key);
+        stepFrames(1);
+        in.keyUp(p.key);
+        EXPECT_EQ(player().currentSongNumber(), p.song) << p.what;
+        EXPECT_EQ(player().source()->clip, player().Songs[size_t(p.song)].audioClip)
+            << p.what << ": the song's clip plays";
+        EXPECT_LT(player().source()->time(), 2.0 / 60) << p.what << ": from its start";
+        EXPECT_TRUE(player().source()->isPlaying()) << p.what;
+    }
     stepFrames(1);
-    EXPECT_EQ(player().currentSongNumber(), 1) << "NextSong";
-    in.keyUp(eng::Key::F8).keyDown(eng::Key::F7);
-    stepFrames(1);
-    EXPECT_EQ(player().currentSongNumber(), 0) << "PreviousSong";
-    in.keyUp(eng::Key::F7).keyDown(eng::Key::F7);
-    stepFrames(1);
-    in.keyUp(eng::Key::F7);
-    stepFrames(1);
-    EXPECT_EQ(player().currentSongNumber(), 0) << "PreviousSong on song 0 replays it";
     in.keyDown(eng::Key::F5);
     stepFrames(1);
     EXPECT_TRUE(player().Shuffle) << "ShuffleMusic flips the mode";

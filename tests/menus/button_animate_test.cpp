@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/tween/tween.h"
+#include "platform/tween/tween_system.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -92,9 +93,13 @@ TEST_F(ButtonAnimateTest, PulseEndsWithTheButton) {
     load(true, "Restart");
     stepSeconds(1, kDt);
     EXPECT_EQ(eng::Tween::count(*find("Play")), 1);
+    auto* tweens = eng::TweenSystem::of(engine());
+    ASSERT_NE(tweens, nullptr);
+    ASSERT_EQ(tweens->activeCount(), 1u) << "only the pulse runs (Other's entrance is over)";
     engine().destroy(find("Play"));
     stepSeconds(1, kDt);
     EXPECT_EQ(engine().find("Play"), nullptr);
+    EXPECT_EQ(tweens->activeCount(), 0u) << "the endless pulse ended with its button";
 }
 
 }  // namespace

@@ -350,7 +350,9 @@ TEST(KeyTable, EachKeyOncePerStoreAndLevelAndCoinsInBoth) {
     EXPECT_TRUE(has(Store::SaveFile, "Senstivity", keys::ValueType::Float));
     EXPECT_TRUE(has(Store::Preference, "PlayerNameString", keys::ValueType::String));
     for (auto& k : keys::table)
-        if (k.store == Store::SaveFile) EXPECT_TRUE(SaveFiles::validKey(k.text)) << k.text;
+        if (k.store == Store::SaveFile) {
+            EXPECT_TRUE(SaveFiles::validKey(k.text)) << k.text;
+        }
     EXPECT_EQ(keys::lockFlagKey(1, 2), "level1:2");
     EXPECT_EQ(keys::statsKey("Crashes"), keys::save::StatsCrashes.text);
 }

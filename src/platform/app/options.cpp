@@ -1,10 +1,10 @@
 #include "platform/app/options.h"
 
-#include "platform/core/numbers.h"
+#include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+
+#include "platform/core/number_text.h"
 
 namespace eng {
 namespace {
@@ -56,11 +56,17 @@ std::optional<Options> Options::parse(int argc, const char* const* argv, std::st
             continue;
         }
         if (!inlineValue) {
-            if (i + 1 >= argc) {
+            // A value never is the next option: "--scene --headless" lacks its scene.
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0) {
                 error = "option " + arg + " needs a value " + spec->valueName;
+                if (i + 1 < argc) error += std::string(", not the option ") + argv[i + 1];
                 return std::nullopt;
             }
             value = argv[++i];
+        }
+        if (value.empty()) {
+            error = "option " + arg + " needs a value " + spec->valueName + ", not an empty text";
+            return std::nullopt;
         }
         o.values_[arg] = value;
     }
@@ -79,9 +85,32 @@ std::string Options::get(std::string_view name, std::string_view fallback) const
 std::optional<double> Options::number(std::string_view name, double fallback) const {
     auto it = values_.find(std::string(name));
     if (it == values_.end()) return fallback;
-    const std::string& s = it->second;
-    double v = 0;
-    if (!parseDouble(s, v) || !std::isfinite(v)) return std::nullopt;
+    return parseDecimal(it->second);
+}
+
+std::optional<int64_t> Options::wholeNumber(std::string_view name, int64_t fallback, int64_t min,
+                                            int64_t max, std::string& error) const {
+    auto it = values_.find(std::string(name));
+    if (it == values_.end()) return fallback;
+    auto v = parseWholeNumber(it->second);
+    if (!v || *v < min || *v > max) {
+        error = std::string(name) + " takes a whole number from " + std::to_string(min) +
+                " to " + std::to_string(max) + ", not \"" + it->second + "\"";
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<double> Options::decimal(std::string_view name, double fallback, double min,
+                                       double max, std::string& error) const {
+    auto it = values_.find(std::string(name));
+    if (it == values_.end()) return fallback;
+    auto v = parseDecimal(it->second);
+    if (!v || *v < min || *v > max) {
+        error = fmt::format("{} takes a number from {:g} to {:g}, not \"{}\"", name, min, max,
+                            it->second);
+        return std::nullopt;
+    }
     return v;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line. Each facility registers the options it reads (with their help text)
 // next to its code, so `--help` lists them all and unknown options are refused.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ class Options {
     std::string get(std::string_view name, std::string_view fallback = {}) const;
     /// The value as a number; `fallback` when absent; nullopt when present but malformed.
     std::optional<double> number(std::string_view name, double fallback) const;
+    /// Strictly read values within [min, max]: `fallback` when absent; nullopt with a
+    /// message naming the option, its range and the text when malformed or out of range.
+    std::optional<int64_t> wholeNumber(std::string_view name, int64_t fallback, int64_t min,
+                                       int64_t max, std::string& error) const;
+    std::optional<double> decimal(std::string_view name, double fallback, double min,
+                                  double max, std::string& error) const;
     void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
     static std::string helpText();
 

@@ -8,17 +8,17 @@
 namespace eng {
 namespace {
 
-// The line on which each element of the "steps" list starts. nlohmann keeps no positions,
-// so a small scanner walks the text: strings, nesting and the key of each top-level value.
+// The line on which each element of the "steps" list starts (objects or not, so a stray
+// number does not shift the lines of the steps after it). nlohmann keeps no positions, so
+// a small scanner walks the text: strings, nesting and the key of each top-level value.
 std::vector<int> stepLines(std::string_view text) {
     std::vector<int> lines;
     int line = 1;
     int depth = 0;
     bool inString = false, escape = false;
     std::string lastKey, current;
-    bool keyPending = false;
-    int stepsDepth = -1;  // depth of the "steps" array when inside it
-    bool rootIsArray = false;
+    int stepsDepth = -1;       // depth inside the list of steps, while in it
+    bool expectStep = false;   // the next value at stepsDepth starts a step
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n') ++line;
@@ -29,40 +29,44 @@ std::vector<int> stepLines(std::string_view text) {
                 escape = true;
             else if (c == '"') {
                 inString = false;
-                if (depth == 1) keyPending = true, lastKey = current;
+                if (depth == 1) lastKey = current;
             } else if (depth == 1)
                 current += c;
             continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (expectStep && depth == stepsDepth && c != ']') {
+            lines.push_back(line);
+            expectStep = false;
         }
         switch (c) {
             case '"':
                 inString = true;
                 current.clear();
                 break;
-            case '{':
             case '[':
-                if (depth == 0 && c == '[') rootIsArray = true;
-                if ((rootIsArray && depth == 1) || (stepsDepth >= 0 && depth == stepsDepth))
-                    lines.push_back(line);
                 ++depth;
-                if (depth == 2 && c == '[' && lastKey == "steps") stepsDepth = 2;
-                if (rootIsArray && depth == 1) stepsDepth = -1;
+                // A bare list at the top, or the list under the top-level key "steps".
+                if ((depth == 1 && i == text.find_first_not_of(" \t\r\n")) ||
+                    (depth == 2 && lastKey == "steps" && stepsDepth < 0 && lines.empty()))
+                    stepsDepth = depth, expectStep = true;
+                break;
+            case '{':
+                ++depth;
                 break;
             case '}':
             case ']':
                 --depth;
-                if (stepsDepth >= 0 && depth < stepsDepth) stepsDepth = -1;
-                break;
-            case ':':
+                if (stepsDepth >= 0 && depth < stepsDepth) stepsDepth = -1, expectStep = false;
                 break;
             case ',':
-                if (depth == 1) keyPending = false;
+                if (depth == stepsDepth) expectStep = true;
+                if (depth == 1) lastKey.clear();
                 break;
             default:
                 break;
         }
     }
-    (void)keyPending;
     return lines;
 }
 
@@ -71,12 +75,21 @@ const char* const kKinds[] = {"axis", "button", "key",        "touch", "tilt", "
                               "probe", "quit"};
 
 bool readFrameNumber(const Json& v, uint64_t& out) {
-    if (!v.is_number_integer() || v.get<int64_t>() < 0) return false;
+    if (!v.is_number_integer() || v.get<int64_t>() < 0 ||
+        uint64_t(v.get<int64_t>()) > kMaxRunFrames)
+        return false;
     out = uint64_t(v.get<int64_t>());
     return true;
 }
 
 }  // namespace
+
+double Script::lastTime() const {
+    double last = -1;
+    for (auto& s : steps)
+        if (s.time) last = std::max(last, *s.time);
+    return last;
+}
 
 uint64_t Script::lastFrame() const {
     uint64_t last = 0;
@@ -107,17 +120,20 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         }
         if (doc.contains("seed")) {
             uint64_t s;
-            if (!readFrameNumber(doc["seed"], s)) return bad("seed", "a non-negative integer");
+            if (!doc["seed"].is_number_integer() || doc["seed"].get<int64_t>() < 0)
+                return bad("seed", "a whole number from 0 to 9223372036854775807");
+            s = uint64_t(doc["seed"].get<int64_t>());
             script.seed = s;
         }
         if (doc.contains("dt")) {
-            if (!doc["dt"].is_number() || doc["dt"].get<double>() <= 0)
-                return bad("dt", "a positive number");
+            if (!doc["dt"].is_number() || !(doc["dt"].get<double>() >= 0.0001) ||
+                doc["dt"].get<double>() > 10)
+                return bad("dt", "seconds from 0.0001 to 10");
             script.dt = doc["dt"].get<double>();
         }
         if (doc.contains("frames")) {
             uint64_t f;
-            if (!readFrameNumber(doc["frames"], f)) return bad("frames", "a non-negative integer");
+            if (!readFrameNumber(doc["frames"], f)) return bad("frames", "a whole number from 0 to 10000000000");
             script.frames = f;
         }
         if (doc.contains("frameTimes")) {
@@ -168,13 +184,14 @@ Result<Script> parseScript(std::string_view text, const std::string& fileName) {
         if (s.contains("frame")) {
             uint64_t f;
             if (!readFrameNumber(s["frame"], f)) {
-                log::error("{}: \"frame\" must be a non-negative integer", where);
+                log::error("{}: \"frame\" must be a whole number from 0 to {}", where, kMaxRunFrames);
                 continue;
             }
             step.frame = f;
         } else if (s.contains("time")) {
-            if (!s["time"].is_number() || s["time"].get<double>() < 0) {
-                log::error("{}: \"time\" must be non-negative seconds", where);
+            if (!s["time"].is_number() || !(s["time"].get<double>() >= 0) ||
+                s["time"].get<double>() > kMaxStepSeconds) {
+                log::error("{}: \"time\" must be seconds from 0 to {:g}", where, kMaxStepSeconds);
                 continue;
             }
             step.time = s["time"].get<double>();

@@ -34,6 +34,11 @@
 
 namespace eng {
 
+/// The longest run a command line or a script may ask for, in frames (about five years at
+/// 60 frames a second), and the latest time a step may name.
+inline constexpr uint64_t kMaxRunFrames = 10'000'000'000ull;
+inline constexpr double kMaxStepSeconds = 1e7;
+
 struct ScriptStep {
     int line = 0;   ///< line of the step in its file (1-based), for messages
     int index = 0;  ///< position in the list
@@ -60,6 +65,8 @@ struct Script {
     std::vector<ScriptStep> steps;
     /// The last frame any step names (the run lasts at least one frame more).
     uint64_t lastFrame() const;
+    /// The latest `time` any step names; negative when none does.
+    double lastTime() const;
 };
 
 /// Reads a script. A file that cannot be read or parsed, or that is not a script, is an

@@ -161,6 +161,12 @@ bool ScriptRunner::holds(Engine& e, const ScriptStep& s) {
     return *value == s.equals;
 }
 
+bool ScriptRunner::timedPending() const {
+    for (size_t i = 0; i < script_.steps.size(); ++i)
+        if (!done_[i] && script_.steps[i].time) return true;
+    return false;
+}
+
 int ScriptRunner::waiting() const {
     int n = 0;
     for (size_t i = 0; i < script_.steps.size(); ++i)

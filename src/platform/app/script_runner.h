@@ -28,11 +28,13 @@ class ScriptRunner final : public EngineSystem {
     int errors() const { return errors_; }
     /// Steps with "until" whose state never came (the run ended first).
     int waiting() const;
+    /// True while a step timed by "time" has not happened yet.
+    bool timedPending() const;
     /// Every probe written so far, as JSON objects.
     const std::vector<Json>& probes() const { return probes_; }
 
-    // Before the input system, so the inputs of a frame's steps apply in that frame; after
-    // the scene manager, so end-of-frame probes see a scene loaded in that frame.
+    // Before the input system, so the inputs of a frame's steps apply in that frame. The
+    // scene manager replaces a scene after this, so a load shows in the next frame's probes.
     int order() const override { return -600; }
     void beginFrame(Engine& e) override;
     void endFrame(Engine& e) override;

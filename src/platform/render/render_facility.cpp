@@ -1,6 +1,8 @@
 // Installs the window (windowed runs) and the renderer into every engine, and reads the
 // options of both.
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "platform/app/facility.h"
 #include "platform/app/sdl_events.h"
@@ -36,8 +38,14 @@ bool readQuality(const eng::Options& opt, int& out) {
     if (!opt.has("--quality")) return true;
     const std::string text = opt.get("--quality");
     const auto& names = eng::Quality::names();
+    // Names in any case: "very low" is "Very Low".
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
     for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == text) return out = int(i), true;
+        if (lower(names[i]) == lower(text)) return out = int(i), true;
     auto v = opt.number("--quality", 0);
     if (!v || *v < 0 || *v >= eng::Quality::count() || std::floor(*v) != *v) {
         eng::log::error("--quality takes 0..{} or a level name (\"Lowest\" ... \"Highest\")",

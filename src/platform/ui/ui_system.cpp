@@ -1,7 +1,5 @@
 #include "platform/ui/ui_system.h"
 
-#include "platform/core/numbers.h"
-
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "platform/app/facility.h"
 #include "platform/app/sdl_events.h"
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/input/input.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
@@ -239,10 +238,13 @@ std::optional<Rect> parseSafeArea(std::string_view text) {
         const size_t end = i < 3 ? text.find(',', pos) : text.size();
         if (end == std::string_view::npos) return std::nullopt;
         const std::string_view part = text.substr(pos, end - pos);
-        if (!parseFloat(part, v[i])) return std::nullopt;
+        // Finite pixels on a screen of at most 16384 (no nan, inf or 1e300).
+        auto d = parseDecimal(part);
+        if (!d || *d < 0 || *d > 16384) return std::nullopt;
+        v[i] = float(*d);
         pos = end + 1;
     }
-    if (v[2] <= 0 || v[3] <= 0 || v[0] < 0 || v[1] < 0) return std::nullopt;
+    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
     return Rect::fromPositionSize({v[0], v[1]}, {v[2], v[3]});
 }
 

@@ -25,6 +25,9 @@ class Drone : public eng::Component {
     bool flag = false;
     std::string picked;
     int fingers = 0;
+    int clicks = 0;
+    float mouseX = 0;
+    bool wHeld = false;
 
     void onFrame() override {
         const float dt = engine().time().deltaTime();
@@ -32,6 +35,9 @@ class Drone : public eng::Component {
         if (eng::Input::getButton("Handbrake")) speed *= 0.9f;
         transform().translate({eng::Input::getAxis("Horizontal") * dt, 0, speed * dt}, true);
         fingers = eng::Input::touchCount();
+        if (eng::Input::getMouseButtonDown(0)) ++clicks;
+        mouseX = eng::Input::mousePosition().x;
+        wHeld = eng::Input::getKey(eng::Key::W);
     }
     void Hit() { ++hits; }
     void Add(int n) { hits += n; }
@@ -40,7 +46,7 @@ class Drone : public eng::Component {
     void Flag(bool b) { flag = b; }
     void Pick(eng::GameObject* g) { picked = g ? g->name() : "null"; }
 };
-REFLECT_FIELDS(Drone, speed, hits, scale, label, flag, picked, fingers)
+REFLECT_FIELDS(Drone, speed, hits, scale, label, flag, picked, fingers, clicks, mouseX, wHeld)
 REFLECT_METHODS(Drone, Hit, Add, Scale, Name, Flag, Pick)
 
 }  // namespace demo
@@ -221,6 +227,7 @@ TEST_F(Scripts, BadStepsAreErrorLinesNamingTheStepAndLineAndTheRunGoesOn) {
               "  {\"frame\": 2, \"probe\": \"Nobody/Drone.speed\"},\n"
               "  {\"frame\": 2, \"set\": \"Player/Drone.speed\", \"value\": \"fast\"},\n"
               "  {\"frame\": 2, \"call\": \"Player/Drone.Explode\"},\n"
+              "  42,\n"
               "  {\"axis\": \"Vertical\", \"value\": 1},\n"
               "  {\"frame\": 3, \"probe\": \"Player/Drone.hits\"}\n"
               "]}");
@@ -232,8 +239,72 @@ TEST_F(Scripts, BadStepsAreErrorLinesNamingTheStepAndLineAndTheRunGoesOn) {
     EXPECT_TRUE(capture.contains("bad.json:4: step 2 (probe): no object Nobody"));
     EXPECT_TRUE(capture.contains("bad.json:5: step 3 (set)"));
     EXPECT_TRUE(capture.contains("bad.json:6: step 4 (call): Drone has no operation Explode"));
-    EXPECT_TRUE(capture.contains("bad.json:7: step 5: a step needs \"frame\" or \"time\""));
+    // A step that is not an object keeps the lines of those after it right.
+    EXPECT_TRUE(capture.contains("bad.json:7: step 5: a step must be an object"));
+    EXPECT_TRUE(capture.contains("bad.json:8: step 6: a step needs \"frame\" or \"time\""));
     EXPECT_EQ(probes("out.jsonl").size(), 1u) << "the good probe after the bad steps still ran";
+}
+
+TEST_F(Scripts, MouseEventTimeLoadAndQuitSteps) {
+    std::ofstream(dir_ / "assets" / "scenes" / "Other.json") << R"({"objects": [{"name": "O"}]})";
+    // The mouse step as the README writes it: a move and a press of button 0.
+    const auto script = write("steps.json", R"({"scene": "Field", "steps": [
+        {"frame": 2, "mouse": 1, "position": [640, 360], "button": 0, "down": true},
+        {"frame": 2, "probe": "Player/Drone.clicks"},
+        {"frame": 2, "probe": "Player/Drone.mouseX"},
+        {"frame": 3, "mouse": 1, "button": 0, "down": false},
+        {"frame": 4, "event": {"t": "KeyDown", "code": 26}},
+        {"frame": 4, "probe": "Player/Drone.wHeld"},
+        {"time": 0.5, "set": "Player/Drone.label", "value": "late"},
+        {"time": 0.5, "probe": "Player/Drone.label"},
+        {"frame": 40, "load": "Other"},
+        {"frame": 41, "probe": "scene.name"},
+        {"frame": 50, "quit": true},
+        {"frame": 50, "probe": "time.frameCount"},
+        {"frame": 60, "probe": "time.frameCount"}]})");
+    eng::log::LogCapture capture;
+    ASSERT_EQ(run({"--script", script, "--probe-out", path("out.jsonl")}), 0);
+    EXPECT_EQ(capture.count(eng::log::Level::Error), 0);
+    const auto ps = probes("out.jsonl");
+    EXPECT_EQ(valueOf(ps, "Player/Drone.clicks", 2), 1) << "the click reached the game";
+    EXPECT_EQ(valueOf(ps, "Player/Drone.mouseX", 2), 640);
+    EXPECT_EQ(valueOf(ps, "Player/Drone.wHeld", 4), true) << "a recorded key event";
+    // Frame 30 is the first to start at 0.5 s (frames of 1/60 s).
+    EXPECT_EQ(valueOf(ps, "Player/Drone.label", 30), "late");
+    EXPECT_EQ(valueOf(ps, "scene.name", 41), "Other") << "the scene is replaced at the frame's end";
+    EXPECT_EQ(valueOf(ps, "time.frameCount", 50), 51) << "the quit frame ends";
+    EXPECT_EQ(ps.back()["frame"], 50) << "and nothing runs after it";
+}
+
+TEST_F(Scripts, ATimeOnlyScriptRunsUntilItsLastTimedStep) {
+    const auto script = write("timed.json", R"({"scene": "Field", "steps": [
+        {"time": 0.25, "probe": "time.frameCount"},
+        {"time": 1.0, "probe": "time.frameCount"}]})");
+    eng::log::LogCapture quiet;
+    ASSERT_EQ(run({"--script", script, "--probe-out", path("out.jsonl")}), 0);
+    const auto ps = probes("out.jsonl");
+    ASSERT_EQ(ps.size(), 2u) << "without --frames the run lasts until its timed steps";
+    EXPECT_EQ(ps[0]["frame"], 15);
+    EXPECT_EQ(ps[1]["frame"], 60);
+}
+
+TEST_F(Scripts, StateHashFollowsPosesAndFieldsAndNothingElse) {
+    // Nothing moves between frames 1 and 2; a field changes at 3, a pose at 4.
+    const auto script = write("hash.json", R"({"scene": "Field", "steps": [
+        {"frame": 1, "probe": "state.hash"},
+        {"frame": 2, "probe": "state.hash"},
+        {"frame": 3, "set": "Player/Drone.label", "value": "x"},
+        {"frame": 3, "probe": "state.hash"},
+        {"frame": 4, "set": "Player/Drone.speed", "value": 60},
+        {"frame": 4, "probe": "state.hash"}]})");
+    eng::log::LogCapture quiet;
+    ASSERT_EQ(run({"--script", script, "--probe-out", path("out.jsonl")}), 0);
+    const auto ps = probes("out.jsonl");
+    const eng::Json h1 = valueOf(ps, "state.hash", 1), h2 = valueOf(ps, "state.hash", 2),
+                    h3 = valueOf(ps, "state.hash", 3), h4 = valueOf(ps, "state.hash", 4);
+    EXPECT_EQ(h1, h2) << "an unchanged state hashes alike in another frame";
+    EXPECT_NE(h2, h3) << "a field changed";
+    EXPECT_NE(h3, h4) << "the drone moved";
 }
 
 TEST_F(Scripts, AnUnreadableScriptEndsTheRunBeforeItStarts) {

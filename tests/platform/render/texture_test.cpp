@@ -78,7 +78,9 @@ TEST_F(TextureTest, ProceduralTexturesFromSpecsAndTheirErrors) {
             "sprite": )") +
             c.spec + "}]}]}");
         EXPECT_EQ(r.errors == 0, c.ok) << c.spec;
-        if (!c.ok) EXPECT_TRUE(logs().contains(c.message)) << c.spec;
+        if (!c.ok) {
+            EXPECT_TRUE(logs().contains(c.message)) << c.spec;
+        }
     }
 }
 

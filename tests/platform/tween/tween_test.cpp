@@ -135,16 +135,69 @@ TEST_F(TweenTest, FadeAndMoveDriveInterfaceProperties) {
     EXPECT_EQ(rt.anchoredPosition, eng::Vec2(100, -50));
 }
 
-TEST_F(TweenTest, EasingCurvesRunFromZeroToOne) {
-    for (auto e :
-         {eng::Ease::Linear, eng::Ease::InQuad, eng::Ease::OutQuad, eng::Ease::InOutQuad,
-          eng::Ease::InCubic, eng::Ease::OutCubic, eng::Ease::InOutCubic, eng::Ease::InSine,
-          eng::Ease::OutSine, eng::Ease::InOutSine, eng::Ease::OutBack}) {
-        EXPECT_NEAR(eng::evaluateEase(e, 0), 0, 1e-6) << int(e);
-        EXPECT_NEAR(eng::evaluateEase(e, 1), 1, 1e-6) << int(e);
+TEST_F(TweenTest, EasingCurvesHaveTheirShapes) {
+    // Worked by hand from each curve's definition; a quarter and three quarters tell the
+    // curves apart where the ends (and a straight line's midpoint) do not.
+    struct Curve {
+        eng::Ease ease;
+        float quarter, threeQuarters;
+    };
+    const Curve curves[] = {
+        {eng::Ease::Linear, 0.25f, 0.75f},
+        {eng::Ease::InQuad, 0.0625f, 0.5625f},          // t²
+        {eng::Ease::OutQuad, 0.4375f, 0.9375f},         // 1 − (1 − t)²
+        {eng::Ease::InOutQuad, 0.125f, 0.875f},         // 2t², then mirrored
+        {eng::Ease::InCubic, 0.015625f, 0.421875f},     // t³
+        {eng::Ease::OutCubic, 0.578125f, 0.984375f},    // 1 − (1 − t)³
+        {eng::Ease::InOutCubic, 0.0625f, 0.9375f},      // 4t³, then mirrored
+        {eng::Ease::InSine, 0.0761205f, 0.6173166f},    // 1 − cos(πt/2)
+        {eng::Ease::OutSine, 0.3826834f, 0.9238795f},   // sin(πt/2)
+        {eng::Ease::InOutSine, 0.1464466f, 0.8535534f}, // (1 − cos πt) / 2
+        {eng::Ease::OutBack, 0.8174097f, 1.0641366f},   // overshoots before it settles
+    };
+    for (const Curve& c : curves) {
+        EXPECT_NEAR(eng::evaluateEase(c.ease, 0), 0, 1e-6) << int(c.ease);
+        EXPECT_NEAR(eng::evaluateEase(c.ease, 1), 1, 1e-6) << int(c.ease);
+        EXPECT_NEAR(eng::evaluateEase(c.ease, 0.25f), c.quarter, 1e-5) << int(c.ease);
+        EXPECT_NEAR(eng::evaluateEase(c.ease, 0.75f), c.threeQuarters, 1e-5) << int(c.ease);
     }
-    EXPECT_NEAR(eng::evaluateEase(eng::Ease::InOutQuad, 0.5f), 0.5f, 1e-6);
-    EXPECT_GT(eng::evaluateEase(eng::Ease::OutBack, 0.8f), 1);  // overshoots
+}
+
+TEST_F(TweenTest, ValueFromStartOrderAndCancelAll) {
+    // A value tween feeds its setter from `from`; setFrom replaces a scale's start value.
+    std::vector<float> seen;
+    Tween::value(*obj, 10, 20, 0.2f, [&](float v) { seen.push_back(v); });
+    obj->transform().setLocalScale(Vec3(5));
+    Tween::scale(*obj, Vec3(3), 0.2f).setFrom(Vec3(1));
+    frames(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0], 12.5f, 1e-4) << "a quarter of the way from 10 to 20";
+    EXPECT_NEAR(sx(), 1.5f, 1e-4) << "from the set start 1, not the scale 5";
+    frames(3);
+    EXPECT_NEAR(seen.back(), 20, 1e-4);
+    EXPECT_NEAR(sx(), 3, 1e-4);
+
+    // Tweens of one property in one frame apply in the order they were started: the later
+    // one's value stands.
+    Tween::scale(*obj, Vec3(8), 0.2f).setFrom(Vec3(4));
+    Tween::scale(*obj, Vec3(2), 0.2f).setFrom(Vec3(0));
+    frames(1);
+    EXPECT_NEAR(sx(), 0.5f, 1e-4);
+
+    // cancelAll ends every tween of the object, nothing of another's, and calls no completion.
+    eng::GameObject& other = engine().createObject("Other");
+    bool completed = false;
+    Tween::scale(other, Vec3(2), 0.2f);
+    Tween::move(*obj, Vec3(1, 0, 0), 0.2f).setOnComplete([&] { completed = true; });
+    EXPECT_EQ(Tween::count(*obj), 3);
+    Tween::cancelAll(*obj);
+    EXPECT_EQ(Tween::count(*obj), 0);
+    EXPECT_EQ(Tween::count(other), 1);
+    const float frozen = sx();
+    frames(6);
+    EXPECT_EQ(sx(), frozen);
+    EXPECT_FALSE(completed);
+    EXPECT_NEAR(other.transform().localScale().x, 2, 1e-4);
 }
 
 TEST_F(TweenTest, ZeroOrBadDurationsFinishAtOnce) {

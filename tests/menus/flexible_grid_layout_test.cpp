@@ -27,11 +27,14 @@ class FlexibleGridLayoutTest : public test::UiFixture {
         ui().layout();
         return get<game::FlexibleGridLayout>("Canvas/Grid");
     }
-    // (row, column) of a child from its place: cells are CellSize apart plus spacing.
-    std::pair<int, int> cellOf(const std::string& child, const game::FlexibleGridLayout& g) {
+    // (row, column) of a child from its place in a grid of cells `pitch` apart (no spacing
+    // or margins), the pitch worked out by hand from the 600 × 400 rectangle.
+    std::pair<int, int> cellOf(const std::string& child, eng::Vec2 pitch) {
         const eng::Rect r = screenRect("Canvas/Grid/" + child);
-        const float col = (r.min.x - g.padding.left) / (g.CellSize.x + g.Spacing.x);
-        const float row = (400 - r.max.y - g.padding.top) / (g.CellSize.y + g.Spacing.y);
+        const float col = r.min.x / pitch.x;
+        const float row = (400 - r.max.y) / pitch.y;
+        EXPECT_NEAR(col, std::round(col), 1e-3) << child << " sits on a column";
+        EXPECT_NEAR(row, std::round(row), 1e-3) << child << " sits on a row";
         return {int(std::lround(row)), int(std::lround(col))};
     }
 };
@@ -52,10 +55,10 @@ TEST_F(FlexibleGridLayoutTest, FitModesFindRowsAndColumns) {
 }
 
 TEST_F(FlexibleGridLayoutTest, UniformFiveFillsTheFirstRowThenTheSecond) {
-    auto& g = load(R"("fitType": "Uniform")", 5);
+    load(R"("fitType": "Uniform")", 5);
     std::vector<std::pair<int, int>> cells;
     for (int i = 0; i < 5; ++i)
-        cells.push_back(cellOf("C" + std::to_string(i), g));
+        cells.push_back(cellOf("C" + std::to_string(i), {600.0f / 3, 400.0f / 3}));  // 3 × 3
     EXPECT_THAT(cells, ::testing::ElementsAre(std::pair{0, 0}, std::pair{0, 1}, std::pair{0, 2},
                                               std::pair{1, 0}, std::pair{1, 1}));
 }
@@ -77,7 +80,7 @@ TEST_F(FlexibleGridLayoutTest, InactiveChildrenCountButTakeNoCell) {
     auto& g = load(R"("fitType": "Uniform")", 5, 1);  // 5 children, the last inactive
     EXPECT_EQ(g.Rows, 3);
     EXPECT_EQ(g.rectChildren().size(), 4u);
-    EXPECT_EQ(cellOf("C3", g), (std::pair{1, 0}));
+    EXPECT_EQ(cellOf("C3", {600.0f / 3, 400.0f / 3}), (std::pair{1, 0}));
 }
 
 TEST_F(FlexibleGridLayoutTest, FixedModesKeepTheDesignersValues) {
@@ -88,7 +91,7 @@ TEST_F(FlexibleGridLayoutTest, FixedModesKeepTheDesignersValues) {
     EXPECT_EQ(g.Rows, 2);
     EXPECT_FLOAT_EQ(g.CellSize.x, 50);
     EXPECT_FLOAT_EQ(g.CellSize.y, 200);
-    EXPECT_EQ(cellOf("C5", g), (std::pair{1, 1}));
+    EXPECT_EQ(cellOf("C5", {50, 200}), (std::pair{1, 1}));
 }
 
 TEST_F(FlexibleGridLayoutTest, ZeroColumnsLayNothingOutAndWarnOnce) {

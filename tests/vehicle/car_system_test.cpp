@@ -705,7 +705,10 @@ TEST_F(CarSystemTest, GasDrivesTheEnginePitchFromTheFirstWheel) {
         const float rpm = wheel(0).rpm();
         ASSERT_GT(rpm, 20);
         EXPECT_GT(audio->pitch, 1);
-        EXPECT_NEAR(audio->pitch, game::CarSystem::enginePitch(car().CurrentGear, rpm), 0.2f);
+        // A second of full throttle from rest is still first gear, where the pitch is
+        // 1 + rpm / 1000 (rpm of the first wheel).
+        ASSERT_EQ(car().CurrentGear, 1);
+        EXPECT_NEAR(audio->pitch, 1 + rpm / 1000, 0.2f);
         if (touchMode) touch().Gas(false);
         script().setAxisRaw("Vertical", 0);
         car().CurrentGear = 6;  // a pitch formula below 1 is raised to 1 once off the gas

@@ -67,8 +67,8 @@ TEST_F(SteeringWheelTest, TurningFollowsTheFingerAndClampsAtTheLimit) {
     EXPECT_FLOAT_EQ(car().Horizontal, 0.45f);  // the wheel layout steers the car
     EXPECT_NEAR(pictureZ(), 360 - 90, 1e-3f);  // turned clockwise on screen
     drag({970, 400});                          // nearly straight below, still on the right
-    const float below = game::SteeringWheel::pointerAngle({970, 400}, {960, 540});
-    EXPECT_FLOAT_EQ(wheelComp->GetAngle(), below);
+    // 10 px right of and 140 px below the centre: 180° − atan(10 / 140) from screen up.
+    EXPECT_NEAR(wheelComp->GetAngle(), 175.9144f, 1e-3f);
     drag({820, 540});  // on the left half the same angle change turns on: clamped at 200
     EXPECT_FLOAT_EQ(wheelComp->GetAngle(), 200);
     EXPECT_FLOAT_EQ(wheelComp->GetClampedValue(), 1);

@@ -113,17 +113,25 @@ TEST_F(EasySuspensionTest, SpringAndDamperFollowTheSprungMass) {
     EXPECT_FLOAT_EQ(wheel(0).suspensionSpring.spring, 40000);
     EXPECT_FLOAT_EQ(wheel(0).suspensionDistance, 0.2f);
     stepFrames(20, 0.02);
+    // One wheel with another target: the spring keeps it, and the travel follows it.
+    wheel(3).suspensionSpring.targetPosition = 0.35f;
+    stepFrames(1, 0.02);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const eng::WheelCollider& w = wheel(i);
-        // 1200 kg over four wheels around a centred mass: 300 kg each.
+        // 1200 kg over four wheels around a centred mass: 300 kg each, so with f = 10 and
+        // ζ = 0.8 the spring is 300 × 10² = 30000 N/m and the damper 2 × 0.8 × √(30000 × 300)
+        // = 4800 N·s/m (the sprung mass may be a kilogram off: 100 N/m and 8 N·s/m a kg).
         ASSERT_NEAR(w.sprungMass, 300, 1);
-        const float m = w.sprungMass;
-        EXPECT_NEAR(w.suspensionSpring.spring, m * 100, 1e-2f);
-        EXPECT_NEAR(w.suspensionSpring.damper, 16 * m, 1e-2f);
-        EXPECT_FLOAT_EQ(w.suspensionSpring.targetPosition, 0.5f);
-        EXPECT_NEAR(w.forceAppPointDistance, 0.1f - 0 + 0.34f - 0.03f, 1e-5f);
-        EXPECT_NEAR(w.suspensionDistance, 9.81f / (0.5f * 100), 1e-3f);
+        EXPECT_NEAR(w.suspensionSpring.spring, 30000, 100);
+        EXPECT_NEAR(w.suspensionSpring.damper, 4800, 8);
+        // The force acts at the centre of mass's height (0.1 above the mounts) plus the
+        // radius 0.34, lowered by the shift 0.03.
+        EXPECT_NEAR(w.forceAppPointDistance, 0.41f, 1e-5f);
+        // The travel puts a resting wheel at its target: m g / (target × k) = g / (target × f²).
+        const float target = i == 3 ? 0.35f : 0.5f;
+        EXPECT_FLOAT_EQ(w.suspensionSpring.targetPosition, target);
+        EXPECT_NEAR(w.suspensionDistance, i == 3 ? 0.28029f : 0.1962f, 1e-3f);
     }
 }
 

@@ -322,9 +322,12 @@ TEST_F(WheelColliderTest, PoseFollowsSuspensionSteerAndSpin) {
     car.wheels[0]->getWorldPose(pos, rot);
     const Vec3 mount = car.wheels[0]->transform().position();
     const Vec3 up = car.rotation() * Vec3(0, 1, 0);
-    EXPECT_NEAR(glm::length(pos - (mount - up * (0.2f - car.wheels[0]->compression()))), 0.0f,
-                1e-4f);
-    EXPECT_NEAR(pos.y, 0.35f, 0.03f);  // the tyre stands on the ground
+    // Straight below its mount along the body's up axis, wherever the suspension is ...
+    const Vec3 drop = mount - pos;
+    EXPECT_GT(glm::dot(drop, up), 0.05f);
+    EXPECT_NEAR(glm::length(glm::cross(drop, up)), 0.0f, 1e-4f);
+    // ... and standing on the ground: its centre one radius above it.
+    EXPECT_NEAR(pos.y, 0.35f, 0.01f);
     // The axle (right axis) turned by the steer angle; spin leaves the axle alone.
     const Vec3 axle = rot * Vec3(1, 0, 0);
     const Vec3 bodyRight = car.rotation() * Vec3(1, 0, 0);

@@ -7,6 +7,7 @@
 #include "platform/storage/web_sync.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/app/facility.h"
 #include "platform/app/paths.h"
 #include "platform/core/log.h"
 #include "platform/data/json.h"
@@ -84,7 +86,9 @@ bool writeFile(std::string_view key, const std::string& text) {
 enum class Read { Ok, Missing, Failed };
 
 Read readFile(const fs::path& path, std::string& out, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe in place of the file must not stall the game until some
+    // writer comes; its type is checked right after.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) return Read::Missing;
         why = std::strerror(errno);
@@ -144,6 +148,45 @@ T loadValue(std::string_view key, T def, const char* what, Convert convert) {
 
 fs::path SaveFiles::folder() {
     return eng::Paths::dataDir();
+}
+
+bool SaveFiles::readText(std::string_view key, std::string& text, std::string& why) {
+    if (!validKey(key)) return why = "not a save-file key", false;
+    switch (readFile(folder() / fs::path(key), text, why)) {
+        case Read::Ok:
+            return true;
+        case Read::Missing:
+            why = "no such file";
+            return false;
+        case Read::Failed:
+            return false;
+    }
+    return false;
+}
+
+int SaveFiles::removeStaleTemporaries() {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {
+        // ".<key>.<pid>.tmp": the pid is the digits between the last two dots.
+        const std::string name = it->path().filename().string();
+        if (name.size() < 7 || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const size_t dot = name.rfind('.', name.size() - 5);
+        if (dot == 0 || dot == std::string::npos) continue;
+        const std::string digits = name.substr(dot + 1, name.size() - 4 - dot - 1);
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::stol(digits));
+        // A process that still runs (or that we may not signal) may be writing it.
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;
+    }
+    if (removed > 0)
+        eng::log::info("removed {} temporary save file(s) left by a game that was stopped", removed);
+    return removed;
 }
 
 bool SaveFiles::validKey(std::string_view key) {
@@ -247,3 +290,9 @@ bool SaveFiles::loadBool(std::string_view key, bool def) {
 }
 
 }  // namespace game
+
+// Once per engine start, before anything saves: the leftovers of killed writers go.
+FD_FACILITY("save-files", 5, [](eng::Engine&, const eng::Options&) {
+    game::SaveFiles::removeStaleTemporaries();
+    return true;
+})

@@ -42,6 +42,14 @@ class SaveFiles {
     /// The key's file exists (an invalid key logs an error and reads as absent).
     static bool exists(std::string_view key);
 
+    /// The key's file as the game reads it (a regular file of at most 64 KiB), or false
+    /// with the reason; for tools and probes that show what is stored.
+    static bool readText(std::string_view key, std::string& text, std::string& why);
+    /// Removes the temporary files (".<key>.<pid>.tmp") that writers which have ended left
+    /// behind when they were killed mid-save; those of running processes stay. Returns how
+    /// many went. The game does this once at start.
+    static int removeStaleTemporaries();
+
     static int loadInt(std::string_view key, int defaultValue = 0);
     static float loadFloat(std::string_view key, float defaultValue = 0.0f);
     static bool loadBool(std::string_view key, bool defaultValue = false);

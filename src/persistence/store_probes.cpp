@@ -28,12 +28,17 @@ const bool kRegistered = [] {
         "save", [](const std::string& key, std::string& error) -> std::optional<eng::Json> {
             if (!game::SaveFiles::validKey(key))
                 return error = "not a save-file key: " + key, std::nullopt;
-            if (!game::SaveFiles::exists(key)) return eng::Json();
-            auto text = eng::readTextFile(game::SaveFiles::folder() / key);
-            if (!text) return error = text.error(), std::nullopt;
-            auto parsed = eng::Resources::parse(text.value(), key);
-            // A file that is not JSON is shown as its text, as the game would read it: a default.
-            return parsed ? parsed.value() : eng::Json(text.value());
+            // Read as the game reads it: a pipe or an oversized file is an error line, not a
+            // hang or a stall; a missing file is null.
+            std::string text, why;
+            if (!game::SaveFiles::readText(key, text, why)) {
+                if (why == "no such file") return eng::Json();
+                return error = "save file " + key + ": " + why, std::nullopt;
+            }
+            auto parsed = eng::Resources::parse(text, key);
+            // A file that is not JSON (or nested past what we read) is shown as its text, as
+            // the game would read it: a default.
+            return parsed ? parsed.value() : eng::Json(text);
         });
     return true;
 }();

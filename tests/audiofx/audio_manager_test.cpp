@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_system.h"
+#include "vehicle/car_system.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -103,9 +104,32 @@ TEST_F(AudioManagerTest, ReloadingTheSceneKeepsTheFirstRegistryAndItsSounds) {
 }
 
 TEST_F(AudioManagerTest, WithoutARegistryRequestsThroughTheInstanceDoNothing) {
+    // A car asks for its backfire through the instance: heard while a registry lives ...
+    const std::string car =
+        R"({"name": "Car", "components": [{"type": "Rigidbody"}, {"type": "CarSystem"}]})";
     restart();
-    loadSceneText(R"({"objects": [{"name": "Empty"}]})");
+    loadSceneText(R"({"objects": [{"name": "Sounds", "components": [{"type": "AudioManager",
+        "Audios": [{"Name": "Backfire", "audioClip": "tone:80:0.5"}]}]}, )" + car + "]}",
+                  "Garage");
+    stepFrames(1);
+    ASSERT_TRUE(AudioManager::audioManager);
+    auto* carSystem = find("Car")->getComponent<game::CarSystem>();
+    ASSERT_NE(carSystem, nullptr);
+    carSystem->DoBackFire(1);
+    stepFrames(1);
+    EXPECT_EQ(voices(), 1) << "the registry's Backfire entry";
+    // ... and after it has gone the same request does nothing, quietly.
+    restart();
+    loadSceneText(R"({"objects": [)" + car + "]}", "Empty");
+    stepFrames(1);
     EXPECT_FALSE(AudioManager::audioManager);
+    carSystem = find("Car")->getComponent<game::CarSystem>();
+    const int errors = logs().count(eng::log::Level::Error);
+    carSystem->DoBackFire(1);
+    stepFrames(2);
+    EXPECT_EQ(voices(), 0);
+    EXPECT_EQ(carSystem->backfirePops(), 1) << "the car went on with its backfire";
+    EXPECT_EQ(logs().count(eng::log::Level::Error), errors);
 }
 
 TEST_F(AudioManagerTest, SceneControlsCallTheOperationsByName) {

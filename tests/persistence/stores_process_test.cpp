@@ -127,6 +127,15 @@ TEST_F(StoresProcessTest, AKilledWriterLeavesOnlyCompleteValues) {
         }
         EXPECT_EQ(capture.lines().size(), 0u);
         previous = counter;
+        // The next start removes what the killed writer left of a half-done save.
+        restart();
+        const std::string leftover = "." + std::to_string(writer) + ".tmp";
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.size() > leftover.size() &&
+                         name.compare(name.size() - leftover.size(), leftover.size(), leftover) == 0)
+                << name << " survived the next start";
+        }
     }
     EXPECT_GT(previous, 0);
 }

@@ -386,7 +386,9 @@ void ScriptRunner::writeProbe(Engine& e, const ScriptStep& s, uint64_t frame) {
         {"frame", frame}, {"time", e.time().unscaledTime}, {"path", path}, {"value", *value}};
     probes_.push_back(line);
     if (out_) {
-        const std::string text = line.dump() + "\n";
+        // Bytes that are not UTF-8 (a damaged save file's text) are written replaced.
+        const std::string text =
+            line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
         std::fwrite(text.data(), 1, text.size(), out_);
     }
 }

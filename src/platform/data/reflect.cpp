@@ -112,7 +112,7 @@ std::string jsonTypeName(const Json& v) {
 }
 
 bool readFailed(ReadContext& ctx, const char* expected, const Json& v) {
-    std::string shown = v.dump();
+    std::string shown = v.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
     ctx.error(std::string("expected ") + expected + ", found " + jsonTypeName(v) + " " + shown);
     return false;

@@ -1,6 +1,10 @@
 #include "platform/data/resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <fstream>
@@ -63,15 +67,73 @@ std::optional<fs::path> Resources::resolve(std::string_view rel) {
 }
 
 Result<std::string> readTextFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result<std::string>::failure(path.string() + ": cannot open the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return Result<std::string>::failure(path.string() + ": read error");
-    return ss.str();
+    using R = Result<std::string>;
+    // Opened without blocking and checked before reading: a named pipe or a device in place
+    // of a data file is refused at once instead of stalling start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return R::failure(path.string() + ": cannot open the file");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return R::failure(path.string() + ": not a regular file");
+    }
+    if (st.st_size > kMaxTextFileBytes) {
+        ::close(fd);
+        return R::failure(path.string() + ": too large (" + std::to_string(st.st_size) +
+                          " bytes, at most " + std::to_string(kMaxTextFileBytes) + ")");
+    }
+    std::string out(size_t(st.st_size), '\0');
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return R::failure(path.string() + ": read error");
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    out.resize(done);
+    return out;
 }
 
+namespace {
+
+// The deepest nesting of lists and objects in JSON text (strings skipped), stopping early
+// once past `limit`. nlohmann parses deep text fine, but what walks the value afterwards
+// (building a scene, printing it) recurses, so depth is refused before anything walks it.
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escape = false;
+    for (char c : text) {
+        if (inString) {
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest && (deepest = depth) > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 Result<Json> Resources::parse(std::string_view text, std::string_view sourceName) {
+    if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth)
+        return Result<Json>::failure(std::string(sourceName) + ": nested more than " +
+                                     std::to_string(kMaxJsonDepth) + " levels deep");
     Json j;
     try {
         j = Json::parse(text.begin(), text.end(), nullptr, false);
@@ -81,7 +143,8 @@ Result<Json> Resources::parse(std::string_view text, std::string_view sourceName
     if (!j.is_discarded()) return j;
     // Parse again with exceptions to learn where it failed.
     try {
-        (void)Json::parse(text.begin(), text.end());
+        const Json again = Json::parse(text.begin(), text.end());
+        (void)again;
     } catch (const Json::parse_error& e) {
         // Turn the byte offset into a line and column.
         size_t line = 1, col = 1;

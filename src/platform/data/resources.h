@@ -14,6 +14,12 @@
 
 namespace eng {
 
+/// JSON nested deeper than this is refused: no scene, template or setting needs it, and
+/// everything that walks a value recurses.
+inline constexpr int kMaxJsonDepth = 1000;
+/// The largest data file read whole (fonts, pictures, scenes).
+inline constexpr long long kMaxTextFileBytes = 256ll * 1024 * 1024;
+
 class Resources {
   public:
     /// The assets folder: $FLIPDRIVE_ASSETS, else assets/ beside or above the binary,
@@ -27,7 +33,8 @@ class Resources {
 
     /// Reads and parses a JSON file under the assets folder (cached by path).
     static Result<std::shared_ptr<const Json>> json(std::string_view relative);
-    /// Parses JSON text; the error names `sourceName`, the line and the column.
+    /// Parses JSON text; the error names `sourceName`, the line and the column. Text nested
+    /// more than kMaxJsonDepth levels is an error.
     static Result<Json> parse(std::string_view text, std::string_view sourceName);
     /// A resource template "Levels/Level (3)" → Resources/Levels/Level (3).json.
     static Result<std::shared_ptr<const Json>> resourceJson(std::string_view path);
@@ -38,7 +45,8 @@ class Resources {
     static void clearCache();
 };
 
-/// Reads a whole file; an error names it.
+/// Reads a whole regular file of at most kMaxTextFileBytes without blocking on pipes; an
+/// error names it.
 Result<std::string> readTextFile(const std::filesystem::path& path);
 
 }  // namespace eng

@@ -11,6 +11,11 @@ namespace eng {
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+// Objects below objects, templates included: deeper is no scene of ours, and walking such a
+// chain (building it, updating world transforms) recurses.
+constexpr int kMaxObjectDepth = 256;
+// Objects one load may make: templates holding several copies of the next multiply.
+constexpr size_t kMaxObjectsPerLoad = 250000;
 
 // One file's objects: the top-level objects under the names the file gives them.
 struct Scope {
@@ -80,6 +85,24 @@ class Builder final : public ReadContext {
                       const std::string& parentPath, int depth, bool top) {
         scope_ = scope;
         field_.clear();
+        // Bounded by depth and by count, each reported once per load with where it struck.
+        if (nesting_ >= kMaxObjectDepth || built_ >= kMaxObjectsPerLoad) {
+            objectPath_ = parentPath;
+            const bool deep = nesting_ >= kMaxObjectDepth;
+            bool& reported = deep ? reportedDeep_ : reportedMany_;
+            if (!reported)
+                error(deep ? "objects nest more than " + std::to_string(kMaxObjectDepth) +
+                                 " deep; the deeper ones are left out"
+                           : "more than " + std::to_string(kMaxObjectsPerLoad) +
+                                 " objects in one load; the rest are left out");
+            reported = true;
+            return nullptr;
+        }
+        struct Nest {
+            int& n;
+            explicit Nest(int& v) : n(++v) {}
+            ~Nest() { --n; }
+        } nest(nesting_);
         if (!node.is_object()) {
             objectPath_ = parentPath;
             error("an object node must be a JSON object, found " + jsonTypeName(node));
@@ -123,6 +146,7 @@ class Builder final : public ReadContext {
             if (node.contains("name")) obj->setName(name);
         } else {
             obj = &engine_.createObject(name, parent);
+            ++built_;
         }
         if (top) scope->tops.emplace_back(name, obj);
         applyObjectKeys(*obj, node, scope, path, depth);
@@ -306,6 +330,9 @@ class Builder final : public ReadContext {
     Scope* scope_ = nullptr;
     std::string objectPath_;
     std::string field_;
+    int nesting_ = 0;     // objects being built above the current one
+    size_t built_ = 0;    // objects made by this load
+    bool reportedDeep_ = false, reportedMany_ = false;
 };
 
 }  // namespace

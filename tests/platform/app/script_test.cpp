@@ -2,6 +2,8 @@
 // field sets, probes, recordings replayed to the same state, and the errors of bad scripts.
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app/app_runner.h"
@@ -305,6 +307,32 @@ TEST_F(Scripts, StateHashFollowsPosesAndFieldsAndNothingElse) {
     EXPECT_EQ(h1, h2) << "an unchanged state hashes alike in another frame";
     EXPECT_NE(h2, h3) << "a field changed";
     EXPECT_NE(h3, h4) << "the drone moved";
+}
+
+TEST_F(Scripts, SaveProbesReadDamagedFilesAsTextAndRefusePipes) {
+    // Rows of what may stand in the data folder in place of a save file.
+    std::filesystem::create_directories(dir_ / "data");
+    std::ofstream(dir_ / "data" / "Junk") << std::string("\xff\xfe\x80junk\xc3", 8);
+    std::ofstream(dir_ / "data" / "Deep") << std::string(60000, '[');
+    std::ofstream(dir_ / "data" / "Huge") << std::string(120000, '[');
+    ASSERT_EQ(mkfifo((dir_ / "data" / "Pipe").c_str(), 0600), 0);
+    const auto script = write("stores.json", R"({"scene": "Field", "steps": [
+        {"frame": 1, "probe": "save:Junk"},
+        {"frame": 1, "probe": "save:Deep"},
+        {"frame": 1, "probe": "save:Pipe"},
+        {"frame": 1, "probe": "save:Huge"},
+        {"frame": 1, "probe": "save:Missing"},
+        {"frame": 2, "probe": "time.frameCount"}]})");
+    eng::log::LogCapture capture;
+    ASSERT_EQ(run({"--script", script, "--probe-out", path("out.jsonl")}), 0) << "the run went on";
+    const auto ps = probes("out.jsonl");
+    ASSERT_EQ(ps.size(), 4u) << "the pipe and the huge file are error lines, not probes or hangs";
+    EXPECT_TRUE(valueOf(ps, "save:Junk", 1).is_string()) << "bytes that are not UTF-8, replaced";
+    EXPECT_EQ(valueOf(ps, "save:Deep", 1), std::string(60000, '[')) << "deep lists, as text";
+    EXPECT_TRUE(valueOf(ps, "save:Missing", 1).is_null());
+    EXPECT_EQ(valueOf(ps, "time.frameCount", 2), 3);
+    EXPECT_TRUE(capture.contains("save file Pipe: not a regular file"));
+    EXPECT_TRUE(capture.contains("save file Huge: far too large for a value"));
 }
 
 TEST_F(Scripts, AnUnreadableScriptEndsTheRunBeforeItStarts) {

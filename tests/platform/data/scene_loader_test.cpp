@@ -255,6 +255,80 @@ TEST_F(Templates, InstantiateByResourcePathWithPoseAndParent) {
     EXPECT_GE(logs().count(eng::log::Level::Error, "Cars/Missing"), 1);
 }
 
+TEST_F(Templates, ReferencesPreferTheFilesOwnObjectsThenTheRunningScene) {
+    // Kept from the running scene: a "Target" the new file also has, and an "Elsewhere" it
+    // has not.
+    engine().keepAcrossLoads(engine().createObject("Target"));
+    engine().keepAcrossLoads(engine().createObject("Elsewhere"));
+    auto r = loadSceneText(R"({"objects": [
+      {"name": "Target", "tag": "Mine"},
+      {"name": "Watcher", "components": [{"type": "Part", "other": "#Target"}]},
+      {"name": "Looker", "components": [{"type": "Part", "other": "#Elsewhere"}]}]})");
+    EXPECT_EQ(r.errors, 0);
+    ASSERT_NE(part("Watcher")->other.get(), nullptr);
+    EXPECT_EQ(part("Watcher")->other->tag(), "Mine") << "the file's own object wins";
+    ASSERT_NE(part("Looker")->other.get(), nullptr) << "the running scene is the fallback";
+    EXPECT_EQ(part("Looker")->other->name(), "Elsewhere");
+}
+
+TEST_F(Templates, DeepWideAndSelfHoldingDataIsAnErrorNotACrash) {
+    // A template that holds itself, and templates ten wide and six deep (over a million).
+    std::ofstream(root_ / "Resources" / "Cars" / "Loop.json")
+        << R"({"name": "Loop", "children": [{"template": "Cars/Loop"}]})";
+    for (int level = 0; level < 6; ++level) {
+        std::string kids;
+        for (int i = 0; i < 10; ++i)
+            kids += std::string(i ? "," : "") + R"({"template": "Cars/Wide)" +
+                    std::to_string(level + 1) + "\"}";
+        std::ofstream(root_ / "Resources" / "Cars" / ("Wide" + std::to_string(level) + ".json"))
+            << R"({"name": "W", "children": [)" << kids << "]}";
+    }
+    std::ofstream(root_ / "Resources" / "Cars" / "Wide6.json") << R"({"name": "Leaf"})";
+    // Objects nested 300 deep: parsed, but built only 256 deep.
+    std::string chain;
+    for (int i = 0; i < 300; ++i)
+        chain += R"({"name": "N", "children": [)";
+    chain += R"({"name": "Bottom"})";
+    for (int i = 0; i < 300; ++i)
+        chain += "]}";
+
+    struct Case {
+        const char* what;
+        std::string scene;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"self-holding template", R"({"objects": [{"template": "Cars/Loop"}]})",
+         "templates nest too deeply"},
+        {"ten wide, six deep", R"({"objects": [{"template": "Cars/Wide0"}]})",
+         "objects in one load; the rest are left out"},
+        {"300 objects deep", R"({"objects": [)" + chain + "]}", "objects nest more than 256 deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::log::LogCapture capture;
+        auto r = loadSceneText(c.scene);
+        EXPECT_GE(r.errors, 1);
+        EXPECT_GE(capture.count(eng::log::Level::Error, c.message), 1);
+        EXPECT_LE(capture.count(eng::log::Level::Error), 20) << "reported once, not per object";
+    }
+    // Text nested past what the reader takes is refused with the file's name, before any
+    // walk: 100,000 levels of children, and a field value 100,000 lists deep.
+    const std::string deepChildren = [] {
+        std::string t = R"({"objects": [)";
+        for (int i = 0; i < 100000; ++i)
+            t += R"({"children": [)";
+        return t;  // never closed: the depth is refused before the end is reached
+    }();
+    const std::string deepValue = R"({"objects": [{"name": "A", "position": )" +
+                                  std::string(100000, '[') + std::string(100000, ']') + "}]}";
+    for (const std::string* text : {&deepChildren, &deepValue}) {
+        auto parsed = eng::Resources::parse(*text, "scenes/Deep.json");
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_THAT(parsed.error(), ::testing::HasSubstr("scenes/Deep.json: nested more than"));
+    }
+}
+
 TEST_F(Scenes, CloneCopiesCurrentValuesAndRemapsInnerReferences) {
     loadSceneText(R"({"objects": [
       {"name": "Outside", "components": [{"type": "Part"}]},

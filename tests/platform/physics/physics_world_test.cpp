@@ -97,6 +97,35 @@ TEST_F(PhysicsWorldTest, GravityKinematicAndFreezeFlagsChangeAtRunTime) {
     run(1);
     EXPECT_NEAR(find("Part")->transform().position().y, 12.0f - 0.5f * 9.81f, 0.15f);
     EXPECT_NEAR(body("Floaty").velocity().y, -9.81f, 0.05f);
+
+    // Rotation frozen at run time: a spin stops and a torque does not turn the body ...
+    eng::Rigidbody& floaty = body("Floaty");
+    floaty.useGravity = false;
+    floaty.setAngularVelocity(Vec3(0, 3, 0));
+    run(0.1);
+    ASSERT_GT(glm::length(floaty.angularVelocity()), 2.5f);
+    floaty.freezeRotation = true;
+    run(0.1);
+    const eng::Quat held = find("Floaty")->transform().rotation();
+    floaty.addTorque(Vec3(0, 5, 0), eng::ForceMode::Impulse);
+    run(0.5);
+    EXPECT_LT(glm::length(floaty.angularVelocity()), 1e-3f);
+    EXPECT_NEAR(std::abs(glm::dot(find("Floaty")->transform().rotation(), held)), 1, 1e-6f);
+    // ... and unfrozen (from the next step on) it turns again.
+    floaty.freezeRotation = false;
+    run(0.02);
+    floaty.addTorque(Vec3(0, 5, 0), eng::ForceMode::Impulse);
+    run(0.1);
+    EXPECT_GT(glm::length(floaty.angularVelocity()), 0.5f);
+
+    // The world's gravity changes at run time too (and is set back for the next test).
+    floaty.useGravity = true;
+    eng::Physics::setGravity(Vec3(0, -2, 0));
+    const float before = floaty.velocity().y;
+    run(1);
+    const float gained = floaty.velocity().y - before;
+    eng::Physics::setGravity(Vec3(0, -9.81f, 0));
+    EXPECT_NEAR(gained, -2.0f, 0.05f);
 }
 
 TEST_F(PhysicsWorldTest, ForceModesMoveTheBodyAsDocumented) {

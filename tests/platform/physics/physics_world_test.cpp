@@ -536,7 +536,9 @@ TEST_F(PhysicsWorldTest, DrawnPosesMoveEvenlyAtAnyFrameRate) {
                         1e-4f);
             EXPECT_NEAR(glm::distance(Vec3(lamp.drawMatrix()[3]), lamp.drawPosition()), 0, 1e-4f);
         }
-        if (fps > 50) EXPECT_GT(framesWithoutStep, 0) << "some frames run no physics step";
+        if (fps > 50) {
+            EXPECT_GT(framesWithoutStep, 0) << "some frames run no physics step";
+        }
         // Moved from code: drawn where it is at once, children too.
         glider->transform().setPosition(Vec3(5, 0, 0));
         EXPECT_EQ(glider->transform().drawPosition(), Vec3(5, 0, 0));

@@ -51,8 +51,10 @@ serve-web: web
 play: build
 	@./$(BUILD_DIR)/flipdrive $(ARGS)
 
+# Without a display the windowed benchmarks run under Xvfb on Mesa's software renderer.
+BENCH_WRAP := $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1)
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2; done; true
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && $(BENCH_WRAP) "$$b" --benchmark_min_time=0.2; done; true
 
 # The level pictures of the selection screen, rendered by the game from each level (320×180
 # JPEG under assets/Resources/LevelsImages), in a window on Xvfb's software renderer.
@@ -63,12 +65,13 @@ level-pictures: build
 
 # Fuzz the parsers of outside data for FUZZ_SECONDS each (clang's libFuzzer).
 FUZZ_SECONDS ?= 60
-fuzz: setup
+fuzz:
+	@./tools/setup.sh fuzz
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DFLIPDRIVE_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd tools/fuzz && ls *.cpp | sed 's/\.cpp$$//')
 	@for f in tools/fuzz/*.cpp; do n=$$(basename $$f .cpp); mkdir -p build-fuzz/corpus/$$n; \
-	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=4096 build-fuzz/corpus/$$n \
+	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=262144 build-fuzz/corpus/$$n \
 	  $$( [ -d tools/fuzz/seeds/$$n ] && echo tools/fuzz/seeds/$$n ) || exit 1; done
 
 format:

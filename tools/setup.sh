@@ -11,6 +11,8 @@ packages=(
   fonts-league-spartan fonts-font-awesome
   xvfb xauth libgl1 libgl1-mesa-dri
 )
+# `make fuzz` builds with clang's libFuzzer: `tools/setup.sh fuzz` adds it.
+if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

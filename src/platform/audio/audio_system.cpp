@@ -1,6 +1,10 @@
 #include "platform/audio/audio_system.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +15,39 @@
 #include "platform/core/log.h"
 
 namespace eng {
+namespace {
+
+// ALSA prints its own lines to stderr when there is no sound card ("ALSA lib … cannot find
+// card"); they go to the debug log instead. The library is reached at run time, as SDL
+// reaches it, so the game needs no link to it.
+void alsaToLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    log::debug("ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
+}
+
+void quietAlsa() {
+    static const bool done = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<int (*)(Handler)>(
+                    dlsym(lib, "snd_lib_error_set_handler")))
+                set(&alsaToLog);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 AudioSystem::AudioSystem(bool headless) {
     int rate = kSampleRate;
     if (!headless) {
         if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+            quietAlsa();
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
                 initialisedAudio_ = true;
             else

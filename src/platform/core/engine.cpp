@@ -292,8 +292,11 @@ void Engine::destroyPending() {
             if (Component* c = r.get()) destroyComponentNow(*c);
         auto objs = std::move(pendingDestroy_);
         pendingDestroy_.clear();
+        std::vector<GameObject*> roots;
+        roots.reserve(objs.size());
         for (auto& r : objs)
-            if (GameObject* o = r.get()) destroyNow(*o);
+            if (GameObject* o = r.get()) roots.push_back(o);
+        if (!roots.empty()) destroyNow(roots);
     }
 }
 
@@ -320,22 +323,28 @@ void Engine::destroyComponentNow(Component& c) {
         }
 }
 
-void Engine::destroyNow(GameObject& root) {
-    // Collect the subtree, parents first.
-    std::vector<GameObject*> order{&root};
-    for (size_t i = 0; i < order.size(); ++i)
-        for (Transform* ch : order[i]->transform().children())
-            order.push_back(&ch->gameObject());
-    for (GameObject* o : order)
-        for (auto& c : o->components_)
-            if (c.get() != &o->transform()) deactivate(*c);
-    for (GameObject* o : order) {
-        for (auto& c : o->components_)
-            if (c.get() != &o->transform() && c->created_) {
-                c->created_ = false;
-                c->onDestroy();
-            }
-        stopSequencesOf(*o);
+void Engine::destroyNow(const std::vector<GameObject*>& roots) {
+    // Callbacks root by root as before; the bookkeeping (the callback lists, the object
+    // list) once for the whole batch, so tearing down many roots stays linear.
+    std::vector<GameObject*> order;
+    for (GameObject* root : roots) {
+        const size_t first = order.size();
+        order.push_back(root);  // parents first
+        for (size_t i = first; i < order.size(); ++i)
+            for (Transform* ch : order[i]->transform().children())
+                order.push_back(&ch->gameObject());
+        for (size_t i = first; i < order.size(); ++i)
+            for (auto& c : order[i]->components_)
+                if (c.get() != &order[i]->transform()) deactivate(*c);
+        for (size_t i = first; i < order.size(); ++i) {
+            GameObject* o = order[i];
+            for (auto& c : o->components_)
+                if (c.get() != &o->transform() && c->created_) {
+                    c->created_ = false;
+                    c->onDestroy();
+                }
+            stopSequencesOf(*o);
+        }
     }
     std::vector<Component*> dead;
     for (GameObject* o : order)
@@ -351,7 +360,8 @@ void Engine::destroyNow(GameObject& root) {
     nullOut(physicsList_);
     nullOut(pendingStart_);
     listsDirty_ = true;
-    root.transform().setParentRaw(nullptr);
+    for (GameObject* root : roots)
+        root->transform().setParentRaw(nullptr);
     std::vector<GameObject*> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     // Children are freed before parents so no Transform outlives its parent's list.

@@ -142,7 +142,7 @@ class Engine {
     void runTask(size_t index);
     void afterResume(size_t index);
     void destroyPending();
-    void destroyNow(GameObject& object);
+    void destroyNow(const std::vector<GameObject*>& roots);
     void destroyComponentNow(Component& c);
     void compactLists();
     void requestStart(Component& c);

@@ -150,7 +150,7 @@ void SceneManager::complete(SceneLoad& load) {
 
 }  // namespace eng
 
-#include "platform/app/facility.h"
+#include "platform/core/facility.h"
 
 // The scene list is part of every engine the game builds.
 FD_FACILITY("scenes", 0, [](eng::Engine& e, const eng::Options&) {

@@ -426,7 +426,7 @@ std::vector<PointerState> Input::pointers() {
 
 }  // namespace eng
 
-#include "platform/app/facility.h"
+#include "platform/core/facility.h"
 #include "platform/input/sdl_input_source.h"
 
 // Input goes in early so that every later facility (the UI event system above all) finds

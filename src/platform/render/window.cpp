@@ -2,6 +2,8 @@
 
 #include "platform/render/gl.h"
 
+#include <string_view>
+
 #include "platform/core/log.h"
 
 namespace eng {
@@ -16,6 +18,17 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL quietly takes a driver that shows nothing; a window nobody can
+    // see is an error unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        error = std::string("no display to open a window on (SDL found only its \"") + driver +
+                "\" driver; start the game on a desktop or under xvfb-run)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     auto native = std::make_shared<NativeWindow>();

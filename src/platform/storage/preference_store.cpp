@@ -67,9 +67,9 @@ PreferenceStore::PreferenceStore(fs::path file) : file_(std::move(file)) {
             "the game ends",
             file_.string());
     } else if (readOnly_) {
-        log::error(
-            "preference store {} is read-only; changes are kept in memory until the "
-            "game ends",
+        log::warn(
+            "preference store {} can be read but not written; its settings hold, and "
+            "changes will not be saved after the game ends",
             file_.string());
     }
 }
@@ -87,10 +87,51 @@ fs::path PreferenceStore::defaultFile() {
     return Paths::dataDir() / "prefs.sqlite";
 }
 
+namespace {
+
+// Reads, never writes: whether the open file is damaged or not a store of ours (a table
+// that is not ours). Both are moved aside before anything is written to them, so the kept
+// copy is the file as it was.
+Opened inspect(sqlite3* db, std::string& why) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    Opened result = Opened::Ok;
+    if (rc == SQLITE_ROW) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (!text || std::string_view(text) != "ok") {
+            result = Opened::NotAStore;
+            why = text ? text : "integrity check failed";
+        }
+    } else {
+        result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
+        why = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    if (result != Opened::Ok) return result;
+    st = nullptr;
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT name FROM sqlite_master WHERE name <> 'prefs' AND "
+                            "name NOT LIKE 'sqlite_%' LIMIT 1",
+                            -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        result = Opened::NotAStore;
+        why = std::string("another program's database (it holds \"") +
+              reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + "\")";
+    } else if (rc != SQLITE_DONE) {
+        result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
+        why = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+
+}  // namespace
+
 bool PreferenceStore::open() {
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    if (ec) return false;
 
     // A file that is not a store of ours is renamed aside once and a fresh one started.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -104,37 +145,19 @@ bool PreferenceStore::open() {
             why = sqlite3_errstr(rc);
         } else {
             sqlite3_busy_timeout(db_, 250);
-            sqlite3_wal_hook(db_, &PreferenceStore::onCommit, this);
             readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+            // Checked first: a damaged page may only show when it is read.
+            result = inspect(db_, why);
             // WAL with synchronous=NORMAL: a commit is in the log before the call returns,
             // so a killed process loses nothing, and no fsync is paid per write.
-            char* msg = nullptr;
-            rc = readOnly_ ? SQLITE_OK
-                           : sqlite3_exec(db_,
-                                          kJournalPragmas,
-                                          nullptr, nullptr, &msg);
-            if (rc != SQLITE_OK) {
-                result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
-                why = msg ? msg : sqlite3_errstr(rc);
-            }
-            sqlite3_free(msg);
-            if (result == Opened::Ok) {
-                // A damaged page may only show when it is read; checking now moves a bad
-                // file aside before the game trusts it.
-                sqlite3_stmt* check = nullptr;
-                rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-                if (rc == SQLITE_OK) rc = sqlite3_step(check);
-                if (rc == SQLITE_ROW) {
-                    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-                    if (!text || std::string_view(text) != "ok") {
-                        result = Opened::NotAStore;
-                        why = text ? text : "integrity check failed";
-                    }
-                } else {
+            if (result == Opened::Ok && !readOnly_) {
+                char* msg = nullptr;
+                rc = sqlite3_exec(db_, kJournalPragmas, nullptr, nullptr, &msg);
+                if (rc != SQLITE_OK) {
                     result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
-                    why = sqlite3_errmsg(db_);
+                    why = msg ? msg : sqlite3_errstr(rc);
                 }
-                sqlite3_finalize(check);
+                sqlite3_free(msg);
             }
             if (result == Opened::Ok && !readOnly_) {
                 rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
@@ -143,15 +166,17 @@ bool PreferenceStore::open() {
                     why = sqlite3_errmsg(db_);
                 }
             }
-            // A table of another shape (a foreign database) fails to prepare.
+            // A table of another shape fails to prepare.
             if (result == Opened::Ok && !prepare()) {
                 result = Opened::NotAStore;
                 why = sqlite3_errmsg(db_);
             }
+            if (result == Opened::Ok) sqlite3_wal_hook(db_, &PreferenceStore::onCommit, this);
         }
         if (result == Opened::Ok) return true;
         closeDb();
-        if (result == Opened::Failed || attempt > 0) {
+        if (result == Opened::Failed) return openReadOnly(why);
+        if (attempt > 0) {
             log::debug("preference store {}: {}", file_.string(), why);
             return false;
         }
@@ -159,6 +184,33 @@ bool PreferenceStore::open() {
         if (fs::exists(file_, ec)) return false;
     }
     return false;
+}
+
+// A store that cannot be opened for writing (a folder the player may not write to) is
+// still read: its settings hold for the session, and changes stay in memory.
+bool PreferenceStore::openReadOnly(const std::string& why) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file_, ec)) {
+        log::debug("preference store {}: {}", file_.string(), why);
+        return false;
+    }
+    // immutable: no log or index file is made beside it (the folder may be unwritable).
+    const std::string uri = "file:" + file_.string() + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        closeDb();
+        log::debug("preference store {}: {}", file_.string(), why);
+        return false;
+    }
+    std::string bad;
+    if (inspect(db_, bad) != Opened::Ok || !prepare()) {
+        closeDb();
+        log::debug("preference store {}: {} (read-only: {})", file_.string(), why, bad);
+        return false;
+    }
+    readOnly_ = true;
+    return true;
 }
 
 int PreferenceStore::onCommit(void* self, sqlite3* db, const char*, int pages) {

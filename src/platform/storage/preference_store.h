@@ -79,6 +79,7 @@ class PreferenceStore final : public EngineSystem {
     };
 
     bool open();
+    bool openReadOnly(const std::string& why);
     bool prepare();
     void closeDb();
     void moveAside(const std::string& why);

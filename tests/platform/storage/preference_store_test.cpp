@@ -1,6 +1,8 @@
 #include "platform/storage/preference_store.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -211,6 +213,38 @@ TEST_F(PreferenceStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
                           nullptr, nullptr);
              sqlite3_close(db);
          }},
+        {"another program's database without a prefs table",
+         [&](const fs::path& p) {
+             fs::remove(p);
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE users (name); INSERT INTO users VALUES ('ann')",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"a damaged store in rollback-journal mode",
+         [&](const fs::path& p) {
+             // Kept as it is: it must not be switched to write-ahead logging before it is
+             // found damaged and moved.
+             fs::remove(p);
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db,
+                          "PRAGMA journal_mode=DELETE; CREATE TABLE prefs (key TEXT PRIMARY KEY "
+                          "NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
+                          nullptr, nullptr, nullptr);
+             for (int i = 0; i < 400; ++i)
+                 sqlite3_exec(db,
+                              ("INSERT INTO prefs VALUES ('k" + std::to_string(i) +
+                               "', 3, '" + std::string(200, 'v') + "')")
+                                  .c_str(),
+                              nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             std::string bytes = readBytes(p);
+             for (size_t i = 4096 * 3; i < 4096 * 5 && i < bytes.size(); ++i)
+                 bytes[i] = '\x13';
+             writeBytes(p, bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +286,12 @@ TEST_F(PreferenceStoreTest, AWriteBlockedByAnotherWriterStaysVisibleAndIsWritten
         EXPECT_EQ(prefs().getInt("Car"), 2);
         EXPECT_EQ(prefs().getString("PlayerName"), "Ida");
     }
+    {
+        // A delete blocked the same way hides the entry at once and is done later.
+        eng::log::LogCapture quiet;
+        prefs().deleteKey("Old");
+        EXPECT_FALSE(prefs().hasKey("Old"));
+    }
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
@@ -260,6 +300,62 @@ TEST_F(PreferenceStoreTest, AWriteBlockedByAnotherWriterStaysVisibleAndIsWritten
     EXPECT_EQ(fresh.getInt("Car"), 2);
     EXPECT_EQ(fresh.getString("PlayerName"), "Ida");
     EXPECT_EQ(fresh.getInt("Difficulty"), 1);
+    EXPECT_FALSE(fresh.hasKey("Old"));
+}
+
+TEST_F(PreferenceStoreTest, AStoreThatCannotBeWrittenIsStillRead) {
+    // The player's stored settings in a folder (or a file) the game may not write to: they
+    // hold for the session, changes live in memory, and the file is left as it was.
+    prefs().setInt("Coins", 42);
+    prefs().setString("PlayerName", "Ida");
+    engine_.reset();  // the last connection folds the log into the file
+    for (const char* side : {"-wal", "-shm"})
+        fs::remove(file().string() + side);
+    const std::string before = readBytes(file());
+    const fs::path folder = dataDir() / "locked";
+    fs::create_directory(folder);
+    fs::copy_file(file(), folder / "prefs.sqlite");
+    fs::permissions(dataDir(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder / "prefs.sqlite", fs::perms::owner_read | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    // Root writes through permissions: the check runs as an unprivileged user then.
+    auto check = [&]() -> int {
+        eng::log::LogCapture capture;
+        PreferenceStore store(folder / "prefs.sqlite");
+        if (store.getInt("Coins") != 42 || store.getString("PlayerName") != "Ida") return 10;
+        store.setInt("Coins", 7);
+        if (store.getInt("Coins") != 7) return 11;
+        if (capture.count(Level::Warning, "changes will not be saved") != 1) return 12;
+        if (capture.count(Level::Error) != 0) return 13;
+        return 0;
+    };
+    int code = 0;
+    if (geteuid() == 0) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(setuid(65534) == 0 ? check() : 20);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 30;
+    } else {
+        code = check();
+    }
+    EXPECT_EQ(code, 0) << "10: settings not read, 11: no change in memory, 12: not one "
+                          "warning, 13: an error, 20: no unprivileged user";
+    EXPECT_EQ(readBytes(folder / "prefs.sqlite"), before) << "the file is untouched";
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+TEST_F(PreferenceStoreTest, TheLogIsFoldedIntoTheFileWhenASceneUnloads) {
+    // Enough writes for a log the store folds at the next scene change, not at once.
+    for (int i = 0; i < 150; ++i)
+        prefs().setString("Note" + std::to_string(i), std::string(900, 'n'));
+    const auto fileBefore = fs::file_size(file());
+    loadSceneText(R"({"objects": [{"name": "Next"}]})", "Next");
+    stepFrames(1);
+    EXPECT_GT(fs::file_size(file()), fileBefore + 100 * 1024) << "the pages went into the file";
 }
 
 TEST_F(PreferenceStoreTest, AnEmptyFileIsAnEmptyStore) {

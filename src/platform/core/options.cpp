@@ -1,4 +1,4 @@
-#include "platform/app/options.h"
+#include "platform/core/options.h"
 
 #include <fmt/format.h>
 

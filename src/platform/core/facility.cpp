@@ -1,4 +1,4 @@
-#include "platform/app/facility.h"
+#include "platform/core/facility.h"
 
 #include <algorithm>
 

@@ -60,6 +60,11 @@ TEST_F(SaveFilesTest, FileTextsAreCompactJson) {
         {"F", Float, 16777216.0f, "16777220.0"},
         {"F", Float, 123456789.0f, "123456800.0"},
         {"F", Float, 1e14f, "100000000000000.0"},
+        // From 10^15 on the number format writes an exponent; just below it, digits.
+        {"F", Float, 9.999999e14f, "999999900000000.0"},
+        {"F", Float, 1e15f, "1E+15"},
+        {"F", Float, 5.5e15f, "5.5E+15"},
+        {"F", Float, 9.999999e15f, "9.999999E+15"},
         {"F", Float, 1e20f, "1E+20"},
         {"F", Float, 0.0001f, "0.0001"},
         {"F", Float, 0.000015f, "1.5E-05"},

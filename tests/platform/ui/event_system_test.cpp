@@ -119,6 +119,14 @@ TEST_F(EventSystemTest, EveryFingerIsItsOwnPointer) {
     EXPECT_THAT(calls(), ElementsAre("GasDown", "BrakeDown", "GasUp", "Front", "BrakeUp"));
 }
 
+TEST_F(EventSystemTest, ASecondPressWithoutAReleaseIsIgnored) {
+    // A finger reported down twice (a lost release event) presses once and releases once.
+    down(0, gas);
+    down(0, gas);
+    up(0, gas);
+    EXPECT_THAT(calls(), ElementsAre("GasDown", "GasUp"));
+}
+
 TEST_F(EventSystemTest, PressDraggedOffAndReleasedDoesNotClick) {
     auto& b = get<eng::Button>("Canvas/Front");
     down(0, front);

@@ -102,6 +102,11 @@ def raw_image(texture):
     return {"type": "RawImage", "color": [1, 1, 1, 1], "raycastTarget": False, "texture": texture}
 
 
+def picture_server(texture):
+    """A remote picture: the shipped one until the image server has shown the news' own."""
+    return [raw_image(texture), {"type": "ImageServer", "url": ""}]
+
+
 def text(value, size, color=None, align="MiddleCenter", best_fit=False):
     c = {"type": "Text", "text": value, "fontSize": size, "color": color or S["text"],
          "alignment": align, "raycastTarget": False}
@@ -223,11 +228,11 @@ def main_screen():
         node("Headline", [rt((0, 1), (1, 1), (0.5, 1), (0, -130), (-48, 104)),
                           text("", S["body"], S["text"], "UpperLeft", best_fit=True)]),
         node("NewsPicture", [rt((0, 1), (1, 1), (0.5, 1), (0, -240), (-48, 238)),
-                             raw_image("remote/News.jpg")]),
+                             *picture_server("remote/News.jpg")]),
         label("SoonHeading", "COMING SOON", rt((0, 1), (1, 1), (0.5, 1), (0, -494), (-48, 50)),
               S["small"], S["muted"], "MiddleLeft"),
         node("SoonPicture", [rt((0, 0), (1, 1), (0.5, 0.5), (0, -290), (-48, -580 - 24)),
-                             raw_image("remote/Soon.jpg")]),
+                             *picture_server("remote/Soon.jpg")]),
     ])
     buttons = ["#Canvas/Safe/Main/Left/" + n for n in ("Continue",)]
     buttons += ["#Canvas/Safe/Main/Left/Menu/" + b[0] for b in menu_buttons]

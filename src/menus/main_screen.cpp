@@ -7,8 +7,6 @@
 #include "platform/app/app.h"
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
-#include "platform/data/scene_event.h"
-#include "platform/data/scene_loader.h"
 
 namespace game {
 
@@ -18,15 +16,10 @@ REFLECT_METHODS(MainScreen, Fetch, ContinueButton, Rate)
 
 namespace {
 
-void showPicture(eng::GameObject* server, const std::string& url) {
+void showPicture(ImageServer* server, const std::string& url) {
     if (!server) return;
-    // Without an image server the element keeps the picture shipped with the scene.
-    bool hasServer = false;
-    for (auto& c : server->components()) hasServer = hasServer || c->typeName() == "ImageServer";
-    if (!hasServer) return;
-    const std::string where = "MainScreen news picture";
-    if (eng::setFieldByPath(*server, "ImageServer.url", url, where))
-        eng::invokeMethod(*server, "ImageServer", "DownloadImage", {});
+    server->url = url;
+    server->DownloadImage();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/image_server.h"
 #include "levelflow/loading_manager.h"
 #include "levelflow/world_data.h"
 #include "menus/button_animate.h"
@@ -26,9 +27,8 @@ class MainScreen final : public eng::Component {
     eng::Ref<eng::Text> StartText;
     eng::Ref<eng::Text> LevelsText;
     eng::Ref<eng::Text> NewsTitle;
-    /// The objects carrying the ImageServer of the news and of the coming-soon picture.
-    eng::Ref<eng::GameObject> NewsImageServer;
-    eng::Ref<eng::GameObject> SoonImageServer;
+    eng::Ref<ImageServer> NewsImageServer;  ///< the news picture
+    eng::Ref<ImageServer> SoonImageServer;  ///< the coming-soon picture
     std::vector<eng::Ref<ButtonAnimate>> buttons;
     eng::Ref<ButtonAnimate> ContinueButtonAnimation;
     int LevelsNumber = 25;

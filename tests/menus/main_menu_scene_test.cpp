@@ -3,7 +3,13 @@
 // on the smallest window, a desktop and a notched phone.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "ads/image_server.h"
 #include "menus/menu_screens.h"
+#include "platform/net/remote_config.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "support/ui_fixture.h"
@@ -32,6 +38,28 @@ TEST_F(MainMenuSceneTest, LoadsWithoutErrorsOnTheMainScreen) {
     stepSeconds(1);
     EXPECT_EQ(shown(), "Main");
     EXPECT_EQ(logs().count(eng::log::Level::Error, ""), 0);
+}
+
+TEST_F(MainMenuSceneTest, NewsPicturesArriveThroughTheImageServersOffline) {
+    loadAssetScene("MainMenu");
+    stepSeconds(1);
+    auto* config = eng::RemoteConfig::of(engine());
+    ASSERT_NE(config, nullptr);
+    for (const char* name : {"NewsPicture", "SoonPicture"}) {
+        SCOPED_TRACE(name);
+        auto& server = get<game::ImageServer>(std::string("Canvas/Safe/Main/News/") + name);
+        // The picture is read on the network worker: give it real time, a frame at a time.
+        for (int i = 0; i < 500 && !server.finishedDownloading(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stepFrames(1);
+        }
+        EXPECT_EQ(server.url, config->getString(name == std::string("NewsPicture") ? "NewsImage"
+                                                                                    : "SoonImage"));
+        EXPECT_TRUE(server.finishedDownloading());
+        EXPECT_EQ(server.picturesShown(), 1);
+        EXPECT_EQ(get<eng::RawImage>(std::string("Canvas/Safe/Main/News/") + name).color,
+                  (eng::Color{1, 1, 1, 1}));
+    }
 }
 
 TEST_F(MainMenuSceneTest, EveryScreenOpensFromTheMainScreenAndGoesBack) {

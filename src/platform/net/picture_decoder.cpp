@@ -1,6 +1,7 @@
 #include "platform/net/picture_decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 // A decoder of our own, with internal linkage and only the formats a picture from the web
@@ -13,6 +14,12 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_MAX_DIMENSIONS 8192
+// Zeroed memory: the JPEG decoder reads parts of its state that a broken file never set, and
+// with the heap's leftovers there it followed a stale pointer into freed memory (found by
+// fuzzing; tools/fuzz/seeds/fuzz_picture/stale-state.jpg). Zeroed, every run is alike.
+#define STBI_MALLOC(size) calloc(1, size)
+#define STBI_REALLOC(p, size) realloc(p, size)
+#define STBI_FREE(p) free(p)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

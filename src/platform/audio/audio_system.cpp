@@ -1,7 +1,9 @@
 #include "platform/audio/audio_system.h"
 
 #include <SDL2/SDL.h>
+#ifndef FLIPDRIVE_WEB
 #include <dlfcn.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +32,7 @@ void alsaToLog(const char* file, int line, const char* function, int err, const 
 }
 
 void quietAlsa() {
+#ifndef FLIPDRIVE_WEB  // a browser has no ALSA, and a page cannot load libraries
     static const bool done = [] {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))
@@ -39,6 +42,7 @@ void quietAlsa() {
         return true;
     }();
     (void)done;
+#endif
 }
 
 }  // namespace

@@ -16,10 +16,21 @@ namespace content {
 bool AudioContent::registerAll() {
     static const bool done = [] {
         for (const std::string& n : SoundEffects::names())
-            eng::AudioClipLibrary::add("sound:" + n, [n] { return SoundEffects::make(n); });
+            // Made when first played: a level's start no longer synthesises every effect.
+            eng::AudioClipLibrary::add("sound:" + n, [n] {
+                return std::make_shared<eng::AudioClip>("sound:" + n, 1, SoundEffects::kRate, [n] {
+                    auto made = SoundEffects::make(n);
+                    return made ? made->samples() : std::vector<float>{};
+                });
+            });
         for (const SongInfo& s : SongComposer::songs())
-            eng::AudioClipLibrary::add("song:" + s.title,
-                                       [t = s.title] { return SongComposer::make(t); });
+            // Songs are made when first played, not while the scene that lists them loads.
+            eng::AudioClipLibrary::add("song:" + s.title, [t = s.title] {
+                return std::make_shared<eng::AudioClip>("song:" + t, 1, SongComposer::kRate, [t] {
+                    auto made = SongComposer::make(t);
+                    return made ? made->samples() : std::vector<float>{};
+                });
+            });
         return true;
     }();
     return done;
@@ -73,6 +84,7 @@ int AudioContent::exportCommand(const std::string& dir) {
 }  // namespace content
 
 FD_FACILITY("audio-content", 31, [](eng::Engine&, const eng::Options&) {
-    content::AudioContent::warmEffects();
+    // The clips are only registered here; each is made the first time it plays.
+    content::AudioContent::registerAll();
     return true;
 })

@@ -37,6 +37,19 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector
     frames_ = samples_.size() / channels_;
 }
 
+AudioClip::AudioClip(std::string name, int channels, int sampleRate,
+                     std::function<std::vector<float>()> make)
+    : name_(std::move(name)),
+      channels_(std::max(1, channels)),
+      sampleRate_(std::max(1, sampleRate)),
+      make_(std::move(make)) {}
+
+void AudioClip::finish() const {
+    samples_ = make_();
+    samples_.resize(samples_.size() - samples_.size() % size_t(channels_));
+    frames_ = samples_.size() / size_t(channels_);
+}
+
 Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_t>& b,
                                                         std::string name) {
     using R = Result<std::shared_ptr<AudioClip>>;
@@ -135,6 +148,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::loadFile(const std::filesystem::pa
 }
 
 Result<Ok> AudioClip::writeWav(const std::filesystem::path& path) const {
+    ready();  // a clip made on first use is made now
     std::string s;
     const uint32_t dataBytes = uint32_t(samples_.size() * 2);
     s.reserve(44 + dataBytes);

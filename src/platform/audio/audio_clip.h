@@ -5,7 +5,9 @@
 // std::shared_ptr; the mixer keeps a clip alive while a voice plays it. Loading and
 // writing run on the main thread; reading samples is safe from any thread.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,15 +18,25 @@ namespace eng {
 class AudioClip {
   public:
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+    /// A clip whose samples are made by `make` the first time anything needs them (its
+    /// length, frames or samples): a long song costs nothing until it is first played.
+    AudioClip(std::string name, int channels, int sampleRate,
+              std::function<std::vector<float>()> make);
 
     /// "sound:Backfire", "song:...", or the file path it came from.
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
-    size_t frames() const { return frames_; }
+    size_t frames() const {
+        ready();
+        return frames_;
+    }
     /// Seconds.
-    double length() const { return double(frames_) / sampleRate_; }
-    const std::vector<float>& samples() const { return samples_; }
+    double length() const { return double(frames()) / sampleRate_; }
+    const std::vector<float>& samples() const {
+        ready();
+        return samples_;
+    }
 
     /// Decodes a RIFF/WAVE file image; a clear error for anything malformed.
     static Result<std::shared_ptr<AudioClip>> decodeWav(const std::vector<uint8_t>& bytes,
@@ -40,11 +52,18 @@ class AudioClip {
     Result<Ok> writeWav(const std::filesystem::path& path) const;
 
   private:
+    void ready() const {
+        if (make_) std::call_once(made_, [this] { finish(); });
+    }
+    void finish() const;
+
     std::string name_;
     int channels_;
     int sampleRate_;
-    size_t frames_;
-    std::vector<float> samples_;
+    mutable size_t frames_ = 0;
+    mutable std::vector<float> samples_;
+    std::function<std::vector<float>()> make_;
+    mutable std::once_flag made_;
 };
 
 }  // namespace eng

@@ -281,6 +281,21 @@ TEST(AudioClipWav, MalformedFilesAreErrorsNotCrashes) {
     EXPECT_EQ(cut.value()->frames(), 5u) << "what is there is kept";
 }
 
+TEST(AudioClipDeferred, IsMadeOnceWhenFirstNeeded) {
+    // A long song costs nothing until something asks for its length or samples.
+    int made = 0;
+    const eng::AudioClip clip("song:Test", 2, 8000, [&made] {
+        ++made;
+        return std::vector<float>(8001 * 2 + 1, 0.25f);  // a stray odd sample is dropped
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip.channels(), 2);
+    EXPECT_EQ(clip.frames(), 8001u);
+    EXPECT_NEAR(clip.length(), 8001.0 / 8000, 1e-9);
+    EXPECT_EQ(clip.samples().size(), 8001u * 2);
+    EXPECT_EQ(made, 1);
+}
+
 TEST(AudioClipOgg, DecodesVorbisAndRejectsBrokenStreams) {
     // The test data folder by its absolute name: __FILE__ is relative under ccache.
     const auto file = std::filesystem::path(FLIPDRIVE_TEST_DATA) / "tone.ogg";

@@ -20,7 +20,7 @@ bool AudioContent::registerAll() {
             eng::AudioClipLibrary::add("sound:" + n, [n] {
                 return std::make_shared<eng::AudioClip>("sound:" + n, 1, SoundEffects::kRate, [n] {
                     auto made = SoundEffects::make(n);
-                    return made ? made->samples() : std::vector<float>{};
+                    return made ? made->takeSamples() : std::vector<float>{};
                 });
             });
         for (const SongInfo& s : SongComposer::songs())
@@ -28,7 +28,7 @@ bool AudioContent::registerAll() {
             eng::AudioClipLibrary::add("song:" + s.title, [t = s.title] {
                 return std::make_shared<eng::AudioClip>("song:" + t, 1, SongComposer::kRate, [t] {
                     auto made = SongComposer::make(t);
-                    return made ? made->samples() : std::vector<float>{};
+                    return made ? made->takeSamples() : std::vector<float>{};
                 });
             });
         return true;

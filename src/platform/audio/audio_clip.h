@@ -37,6 +37,12 @@ class AudioClip {
         ready();
         return samples_;
     }
+    /// Moves the samples out of a clip that nothing else holds (it is empty after).
+    std::vector<float> takeSamples() {
+        ready();
+        frames_ = 0;
+        return std::move(samples_);
+    }
 
     /// Decodes a RIFF/WAVE file image; a clear error for anything malformed.
     static Result<std::shared_ptr<AudioClip>> decodeWav(const std::vector<uint8_t>& bytes,

@@ -1,8 +1,9 @@
 // Physics step costs: the test car on a 20,000-triangle road with 50 loose props, and a
-// pile of 500 boxes settling.
+// pile of 500 boxes settling; a scene of many static colliders torn down.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/app/facility.h"
 #include "platform/core/engine.h"
@@ -87,5 +88,33 @@ void BM_FiveHundredBoxesSettling(benchmark::State& state) {
         benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FiveHundredBoxesSettling)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Static boxes built into the world, then every one destroyed in one frame: the cost of
+// leaving such a scene grows with the count, not with its square.
+void BM_StaticCollidersTornDown(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = makeEngine();
+        std::vector<eng::GameObject*> boxes;
+        boxes.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            eng::GameObject& b = e->createObject("Box");
+            b.transform().setPosition({float(i % 300) * 2, 0, float(i / 300) * 2});
+            b.addComponent<eng::BoxCollider>();
+            boxes.push_back(&b);
+        }
+        for (int s = 0; s < 150; ++s)  // three seconds of play: the broadphase has settled
+            e->step(0.02);
+        state.ResumeTiming();
+        for (eng::GameObject* b : boxes)
+            e->destroy(b);
+        e->step(0.02);
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StaticCollidersTornDown)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -47,6 +47,7 @@ class Collider : public Component {
     PhysicsWorld* world_ = nullptr;
     Rigidbody* owner_ = nullptr;                 // body whose compound holds the shape
     int childIndex_ = -1;                        // index in the owner's compound
+    size_t slot_ = 0;                            // index in the world's collider list
     std::unique_ptr<btCollisionShape> shape_;    // standalone objects only
     std::unique_ptr<btCollisionObject> object_;  // static or trigger collision object
     Vec3 builtScale_{0};

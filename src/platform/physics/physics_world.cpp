@@ -283,6 +283,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (WheelCollider* w : wheels_)
         w->registered_ = false, w->body_ = nullptr;
     for (Collider* c : colliders_) {
+        if (!c) continue;
         if (c->object_) world_->removeCollisionObject(c->object_.get());
         c->object_.reset();
         c->shape_.reset();
@@ -335,6 +336,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.registered_ = true;
     c.world_ = this;
     c.shapeDirty_ = true;
+    c.slot_ = colliders_.size();
     colliders_.push_back(&c);
     structureDirty_ = true;
 }
@@ -343,7 +345,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!c.registered_) return;
     c.registered_ = false;
     endPairsOf(c);
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    colliders_[c.slot_] = nullptr;
+    ++colliderGaps_;
     dropStandalone(c);
     if (Rigidbody* rb = c.owner_) {
         // The compound keeps its (body-owned) child shape until the rebuild; the slot no
@@ -372,7 +375,7 @@ void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
     dropBody(rb);
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
     for (Collider* c : colliders_)
-        if (c->owner_ == &rb) {
+        if (c && c->owner_ == &rb) {
             c->owner_ = nullptr;
             c->childIndex_ = -1;
         }
@@ -405,6 +408,7 @@ void PhysicsWorld::removeWheel(WheelCollider& w) {
 
 void PhysicsWorld::sync() {
     syncedFrame_ = engine_.time().frameCount;
+    if (colliderGaps_ > 0) compactColliders();
     if (structureDirty_) rebuildStructure();
     for (Collider* c : colliders_) {
         if (!c->shapeDirty_) continue;
@@ -415,6 +419,17 @@ void PhysicsWorld::sync() {
     }
     for (Rigidbody* rb : bodies_)
         if (rb->structureDirty_) rebuildBody(*rb);
+}
+
+void PhysicsWorld::compactColliders() {
+    size_t n = 0;
+    for (Collider* c : colliders_)
+        if (c) {
+            c->slot_ = n;
+            colliders_[n++] = c;
+        }
+    colliders_.resize(n);
+    colliderGaps_ = 0;
 }
 
 void PhysicsWorld::rebuildStructure() {
@@ -724,7 +739,7 @@ void PhysicsWorld::syncTransforms(float dt) {
         }
     }
     for (Collider* c : colliders_) {
-        if (!c->object_) continue;
+        if (!c || !c->object_) continue;
         Transform& t = c->transform();
         if (t.version() == c->seenVersion_) continue;
         c->seenVersion_ = t.version();
@@ -943,7 +958,7 @@ void PhysicsWorld::drawOverlay() {
         }
     }
     for (Collider* c : colliders_)
-        if (c->object_)
+        if (c && c->object_)
             c->drawOutline(toMat(c->object_->getWorldTransform()), c->builtScale_,
                            c->isTrigger ? triggerColor : staticColor);
     contacts_.forEachPoint([&](const ContactPoint& p) {

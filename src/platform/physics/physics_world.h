@@ -118,6 +118,7 @@ class PhysicsWorld : public EngineSystem {
     void endPairsOf(Collider& c);
     void updateFilter(Collider& c);
     void drawOverlay();
+    void compactColliders();
 
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
@@ -129,7 +130,10 @@ class PhysicsWorld : public EngineSystem {
     uint64_t syncedFrame_ = ~0ull;
     float lastDt_ = 0.02f;
 
-    std::vector<Collider*> colliders_;  // registration order
+    // Registration order, which compound children and events follow. A removed collider
+    // leaves a null slot, so removal is constant-time; sync() closes the gaps in one pass.
+    std::vector<Collider*> colliders_;
+    size_t colliderGaps_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
     ContactTracker contacts_;

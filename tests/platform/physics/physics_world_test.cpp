@@ -1,6 +1,8 @@
 // Bodies, colliders, contact and trigger events, and casts, through the headless engine.
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/data/reflect.h"
 #include "platform/physics/box_collider.h"
@@ -355,6 +357,59 @@ TEST_F(PhysicsWorldTest, MovedAndScaledStaticCollidersUpdateTheWorld) {
     EXPECT_FALSE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
     post->setActive(true);
     EXPECT_TRUE(eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit));
+}
+
+TEST_F(PhysicsWorldTest, CollidersThatLeaveAndComeBackKeepTheWorldInStep) {
+    // Ten posts in a row along x and a body of three boxes. Posts leave and come back in
+    // several frames; each post still listed must follow its object when moved, each gone
+    // one must be gone, and a compound's hits name the collider that was hit.
+    std::string objects = R"({"name": "Bar", "position": [0, 0, -5],
+        "components": [{"type": "Rigidbody", "isKinematic": true}],
+        "children": [
+          {"name": "Left", "position": [-2, 0, 0], "components": [{"type": "BoxCollider"}]},
+          {"name": "Mid", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}]},
+          {"name": "Right", "position": [2, 0, 0], "components": [{"type": "BoxCollider"}]}]})";
+    for (int i = 0; i < 10; ++i)
+        objects += R"(, {"name": "Post)" + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(i * 3) + R"(, 0, 5], "components": [{"type": "BoxCollider"}]})";
+    load(objects);
+    auto post = [&](int i) { return find("Post" + std::to_string(i)); };
+    // Distance of the first hit straight ahead (+z) of post i's column, or -1.
+    auto ahead = [&](int i) {
+        eng::RaycastHit hit;
+        if (!eng::Physics::raycast(Vec3(float(i * 3), 0, 0), Vec3(0, 0, 1), hit)) return -1.0f;
+        EXPECT_EQ(hit.gameObject(), post(i));
+        return hit.distance;
+    };
+    const struct {
+        std::vector<int> leave, comeBack;
+    } rounds[] = {{{1, 3, 5}, {}}, {{7}, {3}}, {{3, 0}, {1, 7}}, {{9, 8, 2}, {0, 5}}};
+    std::set<int> gone;
+    float z = 5;
+    for (const auto& r : rounds) {
+        for (int i : r.leave) post(i)->getComponent<eng::Collider>()->setEnabled(false), gone.insert(i);
+        for (int i : r.comeBack) post(i)->getComponent<eng::Collider>()->setEnabled(true), gone.erase(i);
+        run(0.02);
+        z += 1;
+        for (int i = 0; i < 10; ++i) post(i)->transform().setPosition(Vec3(float(i * 3), 0, z));
+        run(0.02);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_NEAR(ahead(i), gone.count(i) ? -1.0f : z - 0.5f, 1e-3f) << "post " << i;
+    }
+    find("Bar/Mid")->getComponent<eng::Collider>()->setEnabled(false);
+    run(0.02);
+    for (const char* name : {"Left", "Right"}) {
+        const float x = find(std::string("Bar/") + name)->transform().position().x;
+        eng::RaycastHit hit;
+        ASSERT_TRUE(eng::Physics::raycast(Vec3(x, 0, 0), Vec3(0, 0, -1), hit)) << name;
+        EXPECT_EQ(hit.gameObject()->name(), name);
+    }
+    eng::RaycastHit hit;
+    EXPECT_FALSE(eng::Physics::raycast(Vec3(0, 0, 0), Vec3(0, 0, -1), hit));
+    // Leaving the scene with gaps in the list.
+    for (int i : {4, 6}) engine().destroy(post(i));
+    run(0.02);
+    EXPECT_EQ(post(4), nullptr);
 }
 
 // A mesh source as a renderer provides it: a mesh collider without a mesh takes this one.

@@ -14,34 +14,43 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ui_theme_templates as theme  # noqa: E402  (the theme's shapes, shared with its templates)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 
 STYLE = {
-    "backdrop": [0.05, 0.07, 0.11, 0.78],  # full-screen shade behind the sub-screens
-    "panel": [0.09, 0.12, 0.18, 0.92],
-    "panelLight": [0.15, 0.19, 0.27, 0.96],
-    "accent": [1.0, 0.55, 0.12, 1],  # the call to action
-    "accentText": [0.1, 0.07, 0.04, 1],
-    "button": [0.22, 0.29, 0.41, 1],
-    "buttonText": [0.96, 0.97, 1.0, 1],
-    "text": [0.96, 0.97, 1.0, 1],
-    "muted": [0.67, 0.73, 0.83, 1],
-    "good": [0.45, 0.85, 0.45, 1],
-    "danger": [0.86, 0.26, 0.24, 1],
-    "disabled": [0.5, 0.52, 0.58, 0.8],  # tint of a control that cannot be used
-    "track": [0.05, 0.06, 0.09, 1],
-    "highlight": [1.0, 0.85, 0.2, 1],
-    "selection": [1.0, 0.62, 0.16, 1],
-    "title": 76,
-    "heading": 54,
-    "button_font": 40,
+    # Colours are names of the interface theme (assets/ui/theme.json), so the menu, the
+    # in-level screens and the driving HUD share one palette.
+    "backdrop": "@veil",  # full-screen shade behind the sub-screens
+    "panel": "@ink",
+    "panelLight": "@inkSoft",
+    "accent": "@accent",  # the call to action
+    "accentText": "@textDark",
+    "button": "@sky",
+    "buttonText": "@text",
+    "quiet": "@inkSoft",  # buttons that should not draw the eye (rate, quit, back)
+    "text": "@text",
+    "muted": "@textMuted",
+    "good": "@go",
+    "danger": "@stop",
+    "gold": "@gold",
+    "disabled": [0.55, 0.58, 0.64, 0.75],  # tint of a control that cannot be used
+    "track": "@trough",
+    "line": "@line",
+    "highlight": "@gold",
+    "selection": "@accent",
+    "title": 96,
+    "heading": 58,
+    "button_font": 44,
     "body": 34,
     "small": 28,
-    "margin": 48,  # from the safe area's edges
-    "gap": 24,
-    "button_h": 104,
-    "round_h": 92,  # back and arrow buttons
+    "margin": 40,  # from the safe area's edges
+    "gap": 20,
+    "button_h": 110,
+    "round_h": 96,  # back and arrow buttons
+    "corner": 28,  # rounded corners of panels and buttons
 }
 
 # Scene numbers of the loading manager's list.
@@ -98,6 +107,15 @@ def image(color, raycast=True, sprite=None):
     return c
 
 
+def rounded(color, raycast=True, radius=None, outline=2, shade=0.25, height=None):
+    """A panel or button face: the theme's rounded shape drawn sliced, so the corners stay
+    round at any size. With `height` the corners are half of it (a pill or a circle)."""
+    r = S["corner"] if radius is None else radius
+    if height is not None:
+        return theme.sliced(color, 31, outline, shade, raycast, height / 2 / 32)
+    return theme.sliced(color, r, outline, shade, raycast)
+
+
 def raw_image(texture):
     return {"type": "RawImage", "color": [1, 1, 1, 1], "raycastTarget": False, "texture": texture}
 
@@ -107,13 +125,18 @@ def picture_server(texture):
     return [raw_image(texture), {"type": "ImageServer", "url": ""}]
 
 
-def text(value, size, color=None, align="MiddleCenter", best_fit=False):
+def text(value, size, color=None, align="MiddleCenter", best_fit=False, face="body"):
     c = {"type": "Text", "text": value, "fontSize": size, "color": color or S["text"],
-         "alignment": align, "raycastTarget": False}
+         "alignment": align, "raycastTarget": False, "font": face}
     if best_fit:
         c.update({"resizeTextForBestFit": True, "resizeTextMinSize": max(14, size // 2),
                   "resizeTextMaxSize": size})
     return c
+
+
+def icon(glyph, rect, size, color=None):
+    """A glyph of the icon face."""
+    return node("Icon", [rect, text(glyph, size, color, face="icons")])
 
 
 def call(target, comp, method, arg=None, dynamic=False):
@@ -136,23 +159,77 @@ def animate(pulse=False):
             "CustomScaleTime": 0.55, "tweenType": "PingPong"}
 
 
+def caption_width(value, size):
+    """About how wide a caption is in the display face (canvas units), to centre an icon and
+    its caption together on a button."""
+    narrow, wide = set("iljtfr'I.,:!1 "), set("mwMW&")
+    em = sum(0.3 if c in narrow else 0.78 if c in wide else 0.64 if c.isupper() else 0.54
+             for c in value)
+    return em * size
+
+
 def button(name, label, clicks, rect, color=None, font=None, label_color=None, pulse=False,
-           extra=None, animated=True):
-    comps = [rect, image(color or S["button"]), button_comp(clicks)]
+           extra=None, animated=True, glyph=None, height=None, round_face=False, tile=False):
+    """A themed button: a rounded face, its caption in the display face and, with `glyph`,
+    an icon before the caption (the caption keeps the rest of the width). `height` is the
+    button's height in canvas units (for the icon's size; the rectangle's own when fixed)."""
+    h = height or rect["sizeDelta"][1] or S["button_h"]
+    face = rounded(color or S["button"], height=h if round_face else None)
+    comps = [rect, face, button_comp(clicks)]
     if animated:
         comps.append(animate(pulse))
     comps += extra or []
-    return node(name, comps, [
-        node("Label", [fill(10), text(label, font or S["button_font"],
-                                      label_color or S["buttonText"], best_fit=True)])])
+    colour = label_color or S["buttonText"]
+    size = font or S["button_font"]
+    children = []
+    if glyph and tile:
+        # A tile: the icon above a one-line caption.
+        children.append(icon(glyph, rt((0, 1), (1, 1), (0.5, 1), (0, -12), (0, h * 0.45)),
+                             int(h * 0.36), colour))
+        children.append(node("Label", [rt((0, 0), (1, 0), (0.5, 0), (0, 10), (-16, h * 0.4)),
+                                       text(label, size, colour, "MiddleCenter", True,
+                                            "display")]))
+    elif glyph and label and rect["sizeDelta"][0] > 0 and rect["anchorMin"] == rect["anchorMax"]:
+        # A button of a fixed width: the icon and the caption centred together.
+        w = rect["sizeDelta"][0]
+        glyph_w, gap = int(h * 0.42), 16
+        text_w = min(caption_width(label, size), w - glyph_w - gap - 40)
+        left = (w - glyph_w - gap - text_w) / 2
+        children.append(icon(glyph, rt((0, 0), (0, 1), (0, 0.5), (left, 0), (glyph_w, 0)),
+                             int(h * 0.4), colour))
+        children.append(node("Label", [rt((0, 0), (1, 1), (0, 0.5), (left + glyph_w + gap, 0),
+                                          (-(left + glyph_w + gap) + 4, -16)),
+                                       text(label, size, colour, "MiddleLeft", True, "display")]))
+    elif glyph and label:
+        lead = int(h * 0.55) + 24
+        children.append(icon(glyph, rt((0, 0), (0, 1), (0, 0.5), (22, 0), (lead - 22, 0)),
+                             int(h * 0.4), colour))
+        children.append(node("Label", [rt((0, 0), (1, 1), (0.5, 0.5), (lead / 2 - 6, 0),
+                                          (-lead - 24, -16)),
+                                       text(label, size, colour, "MiddleLeft", True, "display")]))
+    elif glyph:
+        # An icon-only button keeps its caption object for the glyph.
+        children.append(node("Label", [fill(6), text(glyph, int(h * 0.42), colour,
+                                                     face="icons")]))
+    else:
+        children.append(node("Label", [fill(10), text(label, size, colour, best_fit=True,
+                                                      face="display")]))
+    return node(name, comps, children)
 
 
-def label(name, value, rect, size=None, color=None, align="MiddleCenter", extra=None):
-    return node(name, [rect, text(value, size or S["body"], color, align)] + (extra or []))
+def label(name, value, rect, size=None, color=None, align="MiddleCenter", extra=None,
+          face="body"):
+    return node(name, [rect, text(value, size or S["body"], color, align, face=face)] +
+                (extra or []))
+
+
+def heading(name, value, rect, size=None, color=None, align="MiddleCenter", extra=None):
+    """A title or a figure in the display face."""
+    return label(name, value, rect, size or S["heading"], color, align, extra, "display")
 
 
 def panel(name, rect, color=None, children=None, extra=None, active=True):
-    return node(name, [rect, image(color or S["panel"], raycast=True)] + (extra or []),
+    return node(name, [rect, rounded(color or S["panel"], shade=0.1)] + (extra or []),
                 children, active)
 
 
@@ -161,50 +238,64 @@ SAFE = "#Canvas/Safe"
 SCREENS = "#Canvas/Screens"
 
 
+# Glyphs of the icon face (Font Awesome 4.7 code points).
+GLYPH = {
+    "play": "\uf04b", "levels": "\uf11e", "garage": "\uf1b9", "settings": "\uf013",
+    "profile": "\uf2c3", "statistics": "\uf080", "news": "\uf0a1", "rate": "\uf005",
+    "quit": "\uf011", "back": "\uf053", "previous": "\uf053", "next": "\uf054",
+    "lock": "\uf023", "user": "\uf007", "flag": "\uf024", "check": "\uf00c",
+    "info": "\uf05a", "stay": "\uf112", "apply": "\uf00c",
+}
+
+
 def back_button(screen):
     m = S["margin"]
-    return button("Back", "< Back", [call(SCREENS, "MenuScreens", "Back")],
-                  rt((0, 1), pivot=(0, 1), pos=(m, -m), size=(230, S["round_h"])),
-                  animated=False)
+    return button("Back", "Back", [call(SCREENS, "MenuScreens", "Back")],
+                  rt((0, 1), pivot=(0, 1), pos=(m, -m), size=(250, S["round_h"])),
+                  S["quiet"], S["button_font"] - 6, animated=False, glyph=GLYPH["back"],
+                  round_face=True)
 
 
 def screen_title(value):
-    return label("Title", value, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -S["margin"] - 4),
-                                    size=(900, S["round_h"])), S["heading"])
+    return heading("Title", value, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -S["margin"] - 2),
+                                      size=(900, S["round_h"])), S["heading"])
 
 
 def main_screen():
     m, g, bh = S["margin"], S["gap"], S["button_h"]
     path = SAFE + "/Main"
     menu_buttons = [
-        ("Levels", "Levels", "#Canvas/Safe/Levels"),
-        ("Garage", "Garage", "#Canvas/Safe/Garage"),
-        ("Settings", "Settings", "#Canvas/Safe/Settings"),
-        ("Profile", "Name & plate", "#Canvas/Safe/Profile"),
-        ("Statistics", "Statistics", "#Canvas/Safe/Statistics"),
-        ("WhatsNew", "What's new", "#Canvas/Safe/WhatsNew"),
+        ("Levels", "Levels", "#Canvas/Safe/Levels", "levels"),
+        ("Garage", "Garage", "#Canvas/Safe/Garage", "garage"),
+        ("Settings", "Settings", "#Canvas/Safe/Settings", "settings"),
+        ("Profile", "Name & plate", "#Canvas/Safe/Profile", "profile"),
+        ("Statistics", "Statistics", "#Canvas/Safe/Statistics", "statistics"),
+        ("WhatsNew", "What's new", "#Canvas/Safe/WhatsNew", "news"),
     ]
     grid = []
-    for name, cap, target in menu_buttons:
+    for name, cap, target, glyph in menu_buttons:
         grid.append(button(name, cap, [call(SCREENS, "MenuScreens", "Show", target)],
-                           rt(size=(270, bh)), font=S["button_font"] - 4))
+                           rt(size=(270, bh)), font=S["button_font"] - 12, glyph=GLYPH[glyph],
+                           tile=True))
     column_w = 560
     left = node("Left", [rt((0, 0), (0, 1), (0, 0.5), (m, 0), (column_w, -2 * m))], [
         node("Shade", [rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (48, 48)),
-                       image(S["panel"], raycast=False)]),
-        label("Logo", "FLIPDRIVE", rt((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 110)), S["title"],
-              S["accent"], "MiddleLeft"),
+                       rounded(S["panel"], raycast=False, shade=0.1)]),
+        heading("Logo", "FLIPDRIVE", rt((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 110)),
+                S["title"], S["accent"], "MiddleLeft"),
         label("Tagline", "Stunts, flips and finish lines", rt((0, 1), (1, 1), (0.5, 1),
-              (0, -110), (0, 50)), S["small"], S["muted"], "MiddleLeft"),
+              (0, -104), (0, 50)), S["small"], S["muted"], "MiddleLeft"),
         button("Continue", "Continue",
                [call(path, "MainScreen", "ContinueButton")],
-               rt((0, 1), (1, 1), (0.5, 1), (0, -200), (0, 150)), S["accent"], S["heading"],
-               S["accentText"]),
-        node("LevelsToGo", [rt((0, 1), (1, 1), (0.5, 1), (0, -364), (0, 72))], [
-            label("Caption", "Levels to go", rt((0, 0), (0.7, 1), (0, 0.5), (0, 0), (0, 0)),
+               rt((0, 1), (1, 1), (0.5, 1), (0, -190), (0, 150)), S["accent"], S["heading"] + 6,
+               S["accentText"], glyph=GLYPH["play"], height=150),
+        node("LevelsToGo", [rt((0, 1), (1, 1), (0.5, 1), (0, -362), (0, 76))], [
+            node("Ground", [fill(), rounded(S["panelLight"], False, 20, 0, 0.1)]),
+            icon(GLYPH["flag"], rt((0, 0), (0, 1), (0, 0.5), (22, 0), (44, 0)), 32, S["gold"]),
+            label("Caption", "Levels to go", rt((0, 0), (0.7, 1), (0, 0.5), (78, 0), (-78, 0)),
                   S["body"], S["muted"], "MiddleLeft"),
-            label("Count", "47", rt((0.7, 0), (1, 1), (1, 0.5), (0, 0), (0, 0)), S["heading"],
-                  S["text"], "MiddleRight"),
+            heading("Count", "47", rt((0.7, 0), (1, 1), (1, 0.5), (-24, 0), (-24, 0)),
+                    S["heading"], S["gold"], "MiddleRight"),
         ]),
         node("Menu", [rt((0, 0), (1, 0), (0.5, 0), (0, bh + g), (0, 3 * bh + 2 * g)),
                       {"type": "GridLayoutGroup", "cellSize": [column_w / 2 - g / 2, bh],
@@ -212,25 +303,31 @@ def main_screen():
                        "constraintCount": 2}], grid),
         node("Bottom", [rt((0, 0), (1, 0), (0.5, 0), (0, 0), (0, bh))], [
             button("Rate", "Rate us", [call(path, "MainScreen", "Rate")],
-                   rt((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-g / 2, 0)), S["panelLight"],
-                   S["button_font"] - 6),
+                   rt((0, 0), (0.5, 1), (0, 0.5), (0, 0), (-g / 2, 0)), S["quiet"],
+                   S["button_font"] - 10, glyph=GLYPH["rate"], height=bh),
             button("Quit", "Quit", [call(SCREENS, "MenuScreens", "Open", "#Canvas/QuitPanel")],
-                   rt((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-g / 2, 0)), S["panelLight"],
-                   S["button_font"] - 6),
+                   rt((0.5, 0), (1, 1), (1, 0.5), (0, 0), (-g / 2, 0)), S["quiet"],
+                   S["button_font"] - 10, glyph=GLYPH["quit"], height=bh),
         ]),
     ])
     card_w = 470
     news = panel("News", rt((1, 0), (1, 1), (1, 0.5), (-m, 0), (card_w, -2 * m)), children=[
-        label("Player", "Player", rt((0, 1), (1, 1), (0.5, 1), (0, -16), (-48, 60)), S["body"],
-              S["accent"], "MiddleRight", [{"type": "PlayerNameDisplayer"}]),
-        label("Heading", "NEWS", rt((0, 1), (1, 1), (0.5, 1), (0, -80), (-48, 56)), S["small"],
-              S["muted"], "MiddleLeft"),
+        icon(GLYPH["user"], rt((1, 1), pivot=(1, 1), pos=(-24, -22), size=(40, 56)), 30,
+             S["accent"]),
+        label("Player", "Player", rt((0, 1), (1, 1), (0.5, 1), (-38, -18), (-124, 60)), S["body"],
+              S["accent"], "MiddleRight", [{"type": "PlayerNameDisplayer"}], "display"),
+        heading("Heading", "NEWS", rt((0, 1), (1, 1), (0.5, 1), (0, -80), (-48, 56)),
+                S["small"] + 4, S["gold"], "MiddleLeft"),
         node("Headline", [rt((0, 1), (1, 1), (0.5, 1), (0, -130), (-48, 104)),
                           text("", S["body"], S["text"], "UpperLeft", best_fit=True)]),
+        node("NewsFrame", [rt((0, 1), (1, 1), (0.5, 1), (0, -234), (-36, 250)),
+                           rounded(S["line"], False, 14, 0, 0)]),
         node("NewsPicture", [rt((0, 1), (1, 1), (0.5, 1), (0, -240), (-48, 238)),
                              *picture_server("remote/News.jpg")]),
-        label("SoonHeading", "COMING SOON", rt((0, 1), (1, 1), (0.5, 1), (0, -494), (-48, 50)),
-              S["small"], S["muted"], "MiddleLeft"),
+        heading("SoonHeading", "COMING SOON", rt((0, 1), (1, 1), (0.5, 1), (0, -494),
+                (-48, 50)), S["small"] + 4, S["gold"], "MiddleLeft"),
+        node("SoonFrame", [rt((0, 0), (1, 1), (0.5, 0.5), (0, -290), (-36, -580 - 12)),
+                           rounded(S["line"], False, 14, 0, 0)]),
         node("SoonPicture", [rt((0, 0), (1, 1), (0.5, 0.5), (0, -290), (-48, -580 - 24)),
                              *picture_server("remote/Soon.jpg")]),
     ])
@@ -256,13 +353,15 @@ def levels_screen():
     grid_w, grid_h = cols * cell[0] + (cols - 1) * g, rows * cell[1] + (rows - 1) * g
     rh = S["round_h"]
     pager = node("Pager", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, m), size=(640, rh))], [
-        button("Previous", "<", [call(path, "LevelsScreen", "ChangeScreen", False)],
-               rt((0, 0.5), pivot=(0, 0.5), size=(rh + 40, rh)), font=S["heading"],
-               animated=False),
-        label("Page", "1 / 4", rt((0.5, 0.5), size=(300, rh)), S["heading"]),
-        button("Next", ">", [call(path, "LevelsScreen", "ChangeScreen", True)],
-               rt((1, 0.5), pivot=(1, 0.5), size=(rh + 40, rh)), font=S["heading"],
-               animated=False),
+        button("Previous", "", [call(path, "LevelsScreen", "ChangeScreen", False)],
+               rt((0, 0.5), pivot=(0, 0.5), size=(rh + 40, rh)), animated=False,
+               glyph=GLYPH["previous"], round_face=True),
+        node("PageGround", [rt((0.5, 0.5), size=(260, rh - 16)),
+                            rounded(S["panel"], False, height=rh - 16, outline=0)]),
+        heading("Page", "1 / 4", rt((0.5, 0.5), size=(300, rh)), S["heading"] - 10),
+        button("Next", "", [call(path, "LevelsScreen", "ChangeScreen", True)],
+               rt((1, 0.5), pivot=(1, 0.5), size=(rh + 40, rh)), animated=False,
+               glyph=GLYPH["next"], round_face=True),
     ])
     holder = node("Grid", [rt((0.5, 0.5), pos=(0, 10), size=(grid_w, grid_h)),
                            {"type": "GridLayoutGroup", "cellSize": list(cell),
@@ -278,17 +377,22 @@ def levels_screen():
 
 def level_button_template():
     return node("LevelButton", [
-        rt(size=(300, 196)), image(S["panelLight"]),
+        rt(size=(300, 196)), rounded(S["panelLight"], radius=18, shade=0.15),
         button_comp([call("#LevelButton", "LevelLoaderButton", "LoadLevel")]), animate(False),
         {"type": "ButtonManager", "image": "#LevelButton/Picture", "text": "#LevelButton/Caption",
          "button": "#LevelButton"},
         {"type": "LevelLoaderButton", "Text": "#LevelButton/Caption", "sceneNumber": 1},
+        {"type": "LockFlag", "Button": "#LevelButton", "Flag": "#LevelButton/Lock"},
     ], [
         node("Picture", [fill(8), image([1, 1, 1, 1], raycast=False)]),
         node("Band", [rt((0, 0), (1, 0), (0.5, 0), (0, 8), (-16, 54)),
                       image([0.04, 0.05, 0.08, 0.78], raycast=False)]),
-        label("Caption", "Level 1", rt((0, 0), (1, 0), (0.5, 0), (0, 8), (-16, 54)),
-              S["small"] + 2),
+        heading("Caption", "Level 1", rt((0, 0), (1, 0), (0.5, 0), (0, 8), (-16, 54)),
+                S["small"] + 4),
+        # Shown while the level is locked: a veil over the picture and a padlock.
+        node("Lock", [rt((0, 0), (1, 1), (0.5, 0.5), (0, 27), (-16, -70)),
+                      rounded(S["backdrop"], False, 10, 0, 0)], [
+            icon(GLYPH["lock"], fill(), 64, S["muted"])], active=False),
     ])
 
 
@@ -298,17 +402,21 @@ def garage_screen():
     chooser = {"type": "CarChooser", "Carnumber": 0, "MaxCarNumber": len(CARS) - 1,
                "BackBtn": path + "/Chooser/Previous", "NextBtn": path + "/Chooser/Next"}
     row = node("Chooser", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, m), size=(900, S["button_h"]))], [
-        button("Previous", "<", [call(path, "CarChooser", "Back")],
-               rt((0, 0.5), pivot=(0, 0.5), size=(150, S["button_h"])), font=S["heading"]),
-        label("CarName", CARS[0][0], rt((0.5, 0.5), size=(560, S["button_h"])), S["heading"],
-              extra=[{"type": "CarNameLabel", "Names": [c[0] for c in CARS]}]),
-        button("Next", ">", [call(path, "CarChooser", "Next")],
-               rt((1, 0.5), pivot=(1, 0.5), size=(150, S["button_h"])), font=S["heading"]),
+        node("NameGround", [rt((0.5, 0.5), size=(620, S["button_h"])),
+                            rounded(S["panel"], False, height=S["button_h"])]),
+        button("Previous", "", [call(path, "CarChooser", "Back")],
+               rt((0, 0.5), pivot=(0, 0.5), size=(150, S["button_h"])), glyph=GLYPH["previous"],
+               round_face=True),
+        heading("CarName", CARS[0][0], rt((0.5, 0.5), size=(560, S["button_h"])), S["heading"],
+                extra=[{"type": "CarNameLabel", "Names": [c[0] for c in CARS]}]),
+        button("Next", "", [call(path, "CarChooser", "Next")],
+               rt((1, 0.5), pivot=(1, 0.5), size=(150, S["button_h"])), glyph=GLYPH["next"],
+               round_face=True),
     ])
     about = button("About", "About the cars",
                    [call(SCREENS, "MenuScreens", "Show", "#Canvas/Safe/Cars")],
-                   rt((1, 1), pivot=(1, 1), pos=(-m, -m), size=(330, rh)), S["panelLight"],
-                   S["button_font"] - 6)
+                   rt((1, 1), pivot=(1, 1), pos=(-m, -m), size=(360, rh)), S["quiet"],
+                   S["button_font"] - 10, glyph=GLYPH["info"], round_face=True)
     turn = node("TurnArea", [rt((0.5, 0.5), pos=(0, 40), size=(900, 560)),
                              image([0, 0, 0, 0]),
                              {"type": "EventTrigger", "triggers": [
@@ -325,14 +433,15 @@ def cars_screen():
     path = SAFE + "/Cars"
     cards = []
     for i, (name, desc, info) in enumerate(CARS):
-        cards.append(node(f"Car {i}", [rt(size=(420, 420)), image(S["panelLight"]),
+        cards.append(node(f"Car {i}", [rt(size=(420, 420)), rounded(S["panel"], shade=0.1),
                                        button_comp([call(path, "CarsScreen", "CarInfo", i)]),
                                        animate()], [
             node("Picture", [rt((0, 1), (1, 1), (0.5, 1), (0, -12), (-24, 236)),
                              image([1, 1, 1, 1], False, f"Menus/Car {i + 1}")]),
-            label("Name", name, rt((0, 0), (1, 0), (0.5, 0), (0, 100), (-24, 60)), S["heading"] - 8),
-            label("More", "Details >", rt((0, 0), (1, 0), (0.5, 0), (0, 30), (-24, 50)), S["small"],
-                  S["accent"]),
+            heading("Name", name, rt((0, 0), (1, 0), (0.5, 0), (0, 100), (-24, 60)),
+                    S["heading"] - 8),
+            heading("More", "Details >", rt((0, 0), (1, 0), (0.5, 0), (0, 30), (-24, 50)),
+                    S["small"] + 2, S["accent"]),
         ]))
     all_cars = node("AllCars", [fill()], [
         node("Row", [rt((0.5, 0.5), pos=(0, -20), size=(3 * 420 + 2 * g, 420)),
@@ -342,16 +451,16 @@ def cars_screen():
         panel("Card", rt((0.5, 0.5), pos=(0, -30), size=(1300, 700)), children=[
             node("Picture", [rt((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(600, 338)),
                              image([1, 1, 1, 1], False, "Menus/Car 1")]),
-            label("Name", CARS[0][0], rt((1, 1), pivot=(1, 1), pos=(-40, -40), size=(580, 80)),
-                  S["heading"], S["accent"], "MiddleLeft"),
+            heading("Name", CARS[0][0], rt((1, 1), pivot=(1, 1), pos=(-40, -40), size=(580, 80)),
+                    S["heading"], S["accent"], "MiddleLeft"),
             label("Description", CARS[0][1], rt((1, 1), pivot=(1, 1), pos=(-40, -140),
                   size=(580, 200)), S["body"], S["text"], "UpperLeft"),
             label("Information", CARS[0][2], rt((1, 1), pivot=(1, 1), pos=(-40, -350),
                   size=(580, 200)), S["body"], S["muted"], "UpperLeft"),
             button("Choose", "Pick in the garage",
                    [call(SCREENS, "MenuScreens", "Show", "#Canvas/Safe/Garage")],
-                   rt((1, 0), pivot=(1, 0), pos=(-40, 40), size=(420, S["button_h"])),
-                   S["accent"], S["button_font"] - 4, S["accentText"]),
+                   rt((1, 0), pivot=(1, 0), pos=(-40, 40), size=(480, S["button_h"])),
+                   S["accent"], S["button_font"] - 8, S["accentText"], glyph=GLYPH["garage"]),
         ])], active=False)
     comp = {"type": "CarsScreen", "CarInfoScreen": path + "/CarInfo",
             "AllCarsScreen": path + "/AllCars", "CarImage": path + "/CarInfo/Card/Picture",
@@ -369,7 +478,7 @@ def cars_screen():
 def setting_row(name, caption, y, control):
     return node(name, [rt((0, 1), (1, 1), (0.5, 1), (0, y), (0, S["button_h"]))], [
         label("Caption", caption, rt((0, 0), (0.42, 1), (0, 0.5), (0, 0), (0, 0)), S["body"],
-              S["muted"], "MiddleLeft"),
+              S["text"], "MiddleLeft"),
         node("Control", [rt((0.42, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))], control),
     ])
 
@@ -377,11 +486,16 @@ def setting_row(name, caption, y, control):
 def stepper(path, method):
     rh = S["button_h"]
     return [
-        button("Back", "<", [call(path, "SettingsScreen", method, 1)],
-               rt((0, 0.5), pivot=(0, 0.5), size=(rh, rh)), font=S["heading"], animated=False),
-        label("Value", "", rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-2 * rh - 20, 0)), S["body"]),
-        button("Next", ">", [call(path, "SettingsScreen", method, -1)],
-               rt((1, 0.5), pivot=(1, 0.5), size=(rh, rh)), font=S["heading"], animated=False),
+        node("Ground", [rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-rh, -20)),
+                        rounded(S["track"], False, height=rh - 20, outline=0)]),
+        button("Back", "", [call(path, "SettingsScreen", method, 1)],
+               rt((0, 0.5), pivot=(0, 0.5), size=(rh, rh)), animated=False,
+               glyph=GLYPH["previous"], round_face=True),
+        heading("Value", "", rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-2 * rh - 20, 0)),
+                S["body"] + 4),
+        button("Next", "", [call(path, "SettingsScreen", method, -1)],
+               rt((1, 0.5), pivot=(1, 0.5), size=(rh, rh)), animated=False,
+               glyph=GLYPH["next"], round_face=True),
     ]
 
 
@@ -392,12 +506,13 @@ def slider(base, target, comp, method, lo, hi):
                                      "handleRect": base + "/HandleArea/Handle",
                                      "onValueChanged": [call(target, comp, method,
                                                              dynamic=True)]}], [
-        node("Track", [rt((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 0), (0, 16)),
-                       image(S["track"], raycast=True)], [
-            node("Fill", [rt((0, 0), (0, 1), (0, 0.5), (0, 0), (0, 0)), image(S["accent"], False)]),
+        node("Track", [rt((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 0), (0, 22)),
+                       rounded(S["track"], True, height=22, outline=0)], [
+            node("Fill", [rt((0, 0), (0, 1), (0, 0.5), (0, 0), (0, 0)),
+                          rounded(S["accent"], False, height=22, outline=0)]),
             node("HandleArea", [fill()], [
-                node("Handle", [rt((0, 0.5), (0, 0.5), (0.5, 0.5), (0, 0), (52, 52)),
-                                image(S["text"], False)])]),
+                node("Handle", [rt((0, 0.5), (0, 0.5), (0.5, 0.5), (0, 0), (56, 56)),
+                                rounded(S["text"], False, height=56, shade=0.3)])]),
         ])])]
 
 
@@ -431,7 +546,7 @@ def settings_screen():
     for i, (n, cap) in enumerate(TOUCH_LAYOUTS):
         layout_buttons.append(button(f"Layout {n}", cap,
                                      [call(path, "TouchLayoutChanger", "ChangeTouchLayout", n)],
-                                     rt(size=(200, S["button_h"])), S["button"],
+                                     rt(size=(200, S["button_h"])), S["text"],
                                      S["button_font"] - 8, S["accentText"], animated=False))
     settings = SETTINGS
     rows = [
@@ -463,12 +578,12 @@ def settings_screen():
 def entry_card(name, caption, y, comp_type, shown_caption, placeholder):
     path = SAFE + "/Profile/" + name
     return panel(name, rt((0.5, 0.5), pos=(0, y), size=(1100, 300)), children=[
-        label("Caption", caption, rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)), S["body"],
-              S["muted"], "MiddleLeft"),
-        label("Shown", "", rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)), S["heading"] - 10,
-              S["accent"], "MiddleRight"),
+        heading("Caption", caption, rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)),
+                S["body"], S["muted"], "MiddleLeft"),
+        heading("Shown", "", rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)), S["heading"] - 10,
+                S["accent"], "MiddleRight"),
         node("Field", [rt((0, 0), (0, 0), (0, 0), (30, 40), (700, S["button_h"])),
-                       image(S["track"]),
+                       rounded(S["track"], radius=20),
                        {"type": "InputField", "characterLimit": 14,
                         "textComponent": path + "/Field/Text",
                         "placeholder": path + "/Field/Placeholder"}], [
@@ -477,7 +592,7 @@ def entry_card(name, caption, y, comp_type, shown_caption, placeholder):
         ]),
         button("Apply", "Apply", [call(path, comp_type, "Apply")],
                rt((1, 0), (1, 0), (1, 0), (-30, 40), (300, S["button_h"])), S["accent"],
-               S["button_font"] - 4, S["accentText"], animated=False),
+               S["button_font"] - 4, S["accentText"], animated=False, glyph=GLYPH["apply"]),
     ], extra=[{"type": comp_type, "TypingText": path + "/Field/Text",
                shown_caption: path + "/Shown", "InputFld": path + "/Field"}])
 
@@ -505,13 +620,13 @@ def stats_screen():
 
 
 def stats_row_template():
-    return node("StatsRow", [rt(size=(1000, 96)), image(S["panelLight"], raycast=False),
+    return node("StatsRow", [rt(size=(1000, 96)), rounded(S["panel"], False, 22, shade=0.1),
                              {"type": "StatsInfo", "Title": "#StatsRow/Title",
                               "Text": "#StatsRow/Number"}, animate()], [
         label("Title", "", rt((0, 0), (0.7, 1), (0, 0.5), (40, 0), (-40, 0)), S["body"],
               S["text"], "MiddleLeft"),
-        label("Number", "0", rt((0.7, 0), (1, 1), (1, 0.5), (-40, 0), (-40, 0)), S["heading"] - 6,
-              S["accent"], "MiddleRight"),
+        heading("Number", "0", rt((0.7, 0), (1, 1), (1, 0.5), (-40, 0), (-40, 0)),
+                S["heading"] - 6, S["gold"], "MiddleRight"),
     ])
 
 
@@ -520,10 +635,10 @@ def whats_new_screen():
     lines = "\n".join("•  " + t for t in NEWS_IN_VERSION)
     ok = button("Ok", "Got it", [call(SCREENS, "MenuScreens", "Back")],
                 rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(360, S["button_h"])),
-                S["accent"], S["button_font"], S["accentText"])
+                S["accent"], S["button_font"], S["accentText"], glyph=GLYPH["check"])
     card = panel("Card", rt((0.5, 0.5), pos=(0, -30), size=(1100, 620)), children=[
-        label("Heading", "New in this version", rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30),
-              size=(1000, 70)), S["heading"], S["accent"]),
+        heading("Heading", "New in this version", rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30),
+                size=(1000, 70)), S["heading"], S["accent"]),
         label("Lines", lines, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -130), size=(960, 300)),
               S["body"], S["text"], "UpperLeft"),
         ok])
@@ -535,25 +650,27 @@ def whats_new_screen():
 
 def quit_panel():
     g = S["gap"]
-    return node("QuitPanel", [fill(), image([0, 0, 0, 0.7])], [
-        panel("Card", rt((0.5, 0.5), size=(900, 420)), S["panelLight"], [
-            label("Question", "Leave the game?", rt((0.5, 1), pivot=(0.5, 1), pos=(0, -50),
-                  size=(800, 90)), S["heading"]),
+    return node("QuitPanel", [fill(), image(S["backdrop"])], [
+        panel("Card", rt((0.5, 0.5), size=(900, 420)), "@inkSolid", [
+            heading("Question", "Leave the game?", rt((0.5, 1), pivot=(0.5, 1), pos=(0, -50),
+                    size=(800, 90)), S["heading"]),
             button("Stay", "Stay", [call(SCREENS, "MenuScreens", "Close", "#Canvas/QuitPanel")],
                    rt((0.5, 0), pivot=(1, 0), pos=(-g, 60), size=(330, S["button_h"])),
-                   S["button"], animated=False),
+                   S["button"], animated=False, glyph=GLYPH["stay"]),
             button("Leave", "Leave", [call(SETTINGS, "SettingsScreen", "Quit")],
                    rt((0.5, 0), pivot=(0, 0), pos=(g, 60), size=(330, S["button_h"])),
-                   S["danger"], animated=False),
+                   S["danger"], animated=False, glyph=GLYPH["quit"]),
         ])], active=False)
 
 
 def highlight():
-    t, c = 6, S["highlight"]
-    bars = [("Top", (0, 1), (1, 1), (0.5, 1), (0, t)), ("Bottom", (0, 0), (1, 0), (0.5, 0), (0, t)),
-            ("Left", (0, 0), (0, 1), (0, 0.5), (t, 0)), ("Right", (1, 0), (1, 1), (1, 0.5), (t, 0))]
-    return node("Highlight", [rt((0, 0), pivot=(0, 0), size=(100, 100))],
-                [node(n, [rt(a, b, p, (0, 0), s), image(c, False)]) for n, a, b, p, s in bars],
+    """The frame round the control that keys or a pad have selected: a rounded ring."""
+    r = S["corner"] + 4
+    ring = {"procedural": "roundedRect", "size": 96, "radius": r, "outline": 6,
+            "fill": [1, 1, 1, 0], "outlineColor": [1, 1, 1, 1], "shade": 0}
+    return node("Highlight", [rt((0, 0), pivot=(0, 0), size=(100, 100)),
+                              {"type": "Image", "color": S["highlight"], "sprite": ring,
+                               "border": [r + 1] * 4, "raycastTarget": False}],
                 active=False)
 
 

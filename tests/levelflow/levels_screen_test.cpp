@@ -34,6 +34,7 @@ class LevelsScreenTest : public test::UiFixture {
         bool open;
         bool pulses;
         int sceneNumber;
+        bool padlock;  ///< the card's lock flag shows
     };
     std::vector<Shown> shown() {
         std::vector<Shown> out;
@@ -42,7 +43,8 @@ class LevelsScreenTest : public test::UiFixture {
             auto* parts = b->getComponent<game::ButtonManager>();
             out.push_back({parts->text->text, parts->button->interactable,
                            b->getComponent<game::ButtonAnimate>()->CustomAnimation,
-                           b->getComponent<game::LevelLoaderButton>()->sceneNumber});
+                           b->getComponent<game::LevelLoaderButton>()->sceneNumber,
+                           b->transform().find("Lock")->gameObject().activeSelf()});
         }
         return out;
     }
@@ -105,6 +107,7 @@ TEST_F(LevelsScreenTest, OpenLockedAndPulsingFollowTheStoredLevel) {
             EXPECT_EQ(buttons[size_t(i)].caption,
                       open ? "Level " + std::to_string(caption) : std::string("Locked"));
             EXPECT_EQ(buttons[size_t(i)].pulses, caption == r.pulsingCaption) << caption;
+            EXPECT_EQ(buttons[size_t(i)].padlock, !open) << caption;
         }
     }
     // The last page with everything finished: level 48 is the one to play again.
@@ -112,6 +115,7 @@ TEST_F(LevelsScreenTest, OpenLockedAndPulsingFollowTheStoredLevel) {
     stepFrames(1);
     EXPECT_TRUE(shown().back().pulses);
     EXPECT_EQ(shown().back().caption, "Level 48");
+    EXPECT_FALSE(shown().back().padlock);
 }
 
 TEST_F(LevelsScreenTest, PageCountIsTheWholeQuotientAndWorldNumberRaisesCaptionsOnly) {

@@ -194,6 +194,10 @@ def dress_loading(root):
     face(bar, S["track"], height=24, outline=0)
     fill = child(bar, "Fill")
     face(fill, S["accent"], height=24, outline=0)
+    screen["children"] = [c for c in screen["children"] if c.get("name") != "Logo"]
+    screen["children"].append(menu.node("Logo", [
+        menu.rt((0.5, 1), (0.5, 1), (0.5, 1), (0, -S["margin"]), (1200, 120)),
+        menu.text("FLIPDRIVE", S["title"], S["accent"], face="display")]))
 
 
 def dress_static(root):

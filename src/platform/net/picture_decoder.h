@@ -1,8 +1,9 @@
 #pragma once
 // Decodes a downloaded picture (PNG, JPEG, BMP or GIF's first frame) into a Texture,
 // within limits judged before any pixel memory is made: the encoded size, each side and
-// the pixel count. Anything that does not decode within them is an error text, never a
-// crash. Safe to call from any thread (the HTTP worker decodes here).
+// the pixel count (PictureLimits, platform/render/texture.h). Anything that does not
+// decode within them is an error text, never a crash. Safe to call from any thread (the
+// HTTP worker decodes here). The decoding itself is Texture::decode, shared with files.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,6 @@
 #include "platform/render/texture.h"
 
 namespace eng {
-
-struct PictureLimits {
-    size_t maxBytes = size_t(8) << 20;         ///< encoded bytes
-    int maxSide = 2048;                         ///< pixels on either side
-    int64_t maxPixels = int64_t(2048) * 2048;  ///< width × height
-};
 
 /// A texture named `sourceName`, or why the bytes are not an acceptable picture.
 Result<std::shared_ptr<Texture>> decodePicture(std::string_view bytes, const PictureLimits& limits,

@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
 #include "platform/data/resources.h"
 
-// The decoder is compiled into this unit with internal linkage, so another unit that
-// links stb_image its own way cannot clash with it.
+// The game's one picture decoder, compiled into this unit with internal linkage and only
+// the formats the game's pictures come in (shipped files and downloads). Its dimension cap
+// is a second guard behind the limits checked in Texture::decode.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_MAX_DIMENSIONS 8192
+// Zeroed memory: the JPEG decoder reads parts of its state that a broken file never set, and
+// with the heap's leftovers there it followed a stale pointer into freed memory (found by
+// fuzzing; tools/fuzz/seeds/fuzz_picture/stale-state.jpg). Zeroed, every run is alike.
+#define STBI_MALLOC(size) calloc(1, size)
+#define STBI_REALLOC(p, size) realloc(p, size)
+#define STBI_FREE(p) free(p)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -26,6 +40,31 @@
 
 namespace eng {
 namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// stb_image sizes its buffer for the compressed data from the chunk lengths a PNG claims,
+// so a few bytes that claim a 2 GiB chunk make it ask for 2 GiB. Every chunk must fit in
+// the bytes we actually have.
+bool pngChunksFit(std::string_view bytes, std::string& why) {
+    static const unsigned char signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), signature, 8) != 0) return true;  // not PNG
+    size_t at = 8;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    while (at + 8 <= bytes.size()) {
+        const uint64_t length = bigEndian32(p + at);
+        const uint64_t end = uint64_t(at) + 12 + length;  // length, type, data, crc
+        if (end > bytes.size()) {
+            why = "a PNG chunk claims " + std::to_string(length) + " bytes past the end of the file";
+            return false;
+        }
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+        at = size_t(end);
+    }
+    return true;  // truncated after the last whole chunk: stb reports it
+}
 
 uint8_t toByte(float v) {
     return uint8_t(std::lround(clamp01(v) * 255.0f));
@@ -101,25 +140,49 @@ std::function<void(uint32_t)>& Texture::glReleaser() {
     return f;
 }
 
+Result<std::shared_ptr<Texture>> Texture::decode(std::string_view bytes,
+                                                 const PictureLimits& limits) {
+    using R = Result<std::shared_ptr<Texture>>;
+    if (bytes.empty()) return R::failure("empty picture");
+    if (bytes.size() > limits.maxBytes || bytes.size() > size_t(INT32_MAX))
+        return R::failure("picture of " + std::to_string(bytes.size()) +
+                          " bytes is over the limit of " + std::to_string(limits.maxBytes));
+    std::string why;
+    if (!pngChunksFit(bytes, why)) return R::failure("not a picture (" + why + ")");
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = int(bytes.size());
+    const int maxSide = std::min(limits.maxSide, kMaxSide);
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(data, size, &w, &h, &n))
+        return R::failure(std::string("not a picture (") + stbi_failure_reason() + ")");
+    if (w <= 0 || h <= 0)
+        return R::failure("picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                          " pixels is outside 1.." + std::to_string(maxSide));
+    if (w > maxSide || h > maxSide || int64_t(w) * int64_t(h) > limits.maxPixels)
+        return R::failure("picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                          " pixels is over the limit of " + std::to_string(maxSide) + " a side");
+    int dw = 0, dh = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &dw, &dh, &n, 4);
+    if (!pixels)
+        return R::failure(std::string("cannot decode the picture (") + stbi_failure_reason() + ")");
+    if (dw != w || dh != h) {
+        stbi_image_free(pixels);
+        return R::failure("the picture's header and data disagree on its size");
+    }
+    auto t = std::make_shared<Texture>(w, h);
+    std::copy(pixels, pixels + size_t(w) * size_t(h) * 4, t->pixels_.begin());
+    stbi_image_free(pixels);
+    return t;
+}
+
 Result<std::shared_ptr<Texture>> Texture::fromEncoded(const void* bytes, size_t size,
                                                       const std::string& sourceName) {
     using R = Result<std::shared_ptr<Texture>>;
-    if (!bytes || size == 0) return R::failure(sourceName + ": empty picture");
-    if (size > size_t(1) << 30) return R::failure(sourceName + ": picture file too large");
-    int w = 0, h = 0, n = 0;
-    if (!stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n))
-        return R::failure(sourceName + ": not a picture (" + stbi_failure_reason() + ")");
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return R::failure(sourceName + ": picture of " + std::to_string(w) + "x" +
-                          std::to_string(h) + " pixels is outside 1.." + std::to_string(kMaxSide));
-    stbi_uc* data =
-        stbi_load_from_memory(static_cast<const stbi_uc*>(bytes), int(size), &w, &h, &n, 4);
-    if (!data)
-        return R::failure(sourceName + ": cannot decode picture (" + stbi_failure_reason() + ")");
-    auto t = std::make_shared<Texture>(w, h);
-    std::copy(data, data + size_t(w) * size_t(h) * 4, t->pixels_.begin());
-    stbi_image_free(data);
-    t->name = sourceName;
+    if (!bytes) size = 0;
+    const PictureLimits fileLimits{size_t(1) << 30, kMaxSide, int64_t(kMaxSide) * kMaxSide};
+    auto t = decode(std::string_view(static_cast<const char*>(bytes), size), fileLimits);
+    if (!t.ok()) return R::failure(sourceName + ": " + t.error());
+    t.value()->name = sourceName;
     return t;
 }
 

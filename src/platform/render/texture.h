@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -27,6 +28,13 @@ class ReadContext;
 enum class TextureFilter { Linear, Nearest };
 enum class TextureWrap { Repeat, Clamp };
 
+/// What an encoded picture may be, judged before any pixel memory is made.
+struct PictureLimits {
+    size_t maxBytes = size_t(8) << 20;         ///< encoded bytes
+    int maxSide = 2048;                         ///< pixels on either side
+    int64_t maxPixels = int64_t(2048) * 2048;  ///< width × height
+};
+
 class Texture {
   public:
     /// The largest side accepted from a file or a generator.
@@ -38,7 +46,13 @@ class Texture {
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    /// Decodes PNG (or any format stb_image reads) bytes; the error says why it failed.
+    /// Decodes PNG, JPEG, BMP or GIF (first frame) bytes within `limits`; the error says
+    /// why it failed. The game's one picture decoder, for files and downloads alike; safe
+    /// from any thread.
+    static Result<std::shared_ptr<Texture>> decode(std::string_view bytes,
+                                                   const PictureLimits& limits);
+    /// decode() within the limits of a shipped file (1 GiB, kMaxSide a side); the error
+    /// starts with `sourceName`.
     static Result<std::shared_ptr<Texture>> fromEncoded(const void* bytes, size_t size,
                                                         const std::string& sourceName);
     static Result<std::shared_ptr<Texture>> fromFile(const std::filesystem::path& file);

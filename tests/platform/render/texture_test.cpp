@@ -51,6 +51,15 @@ TEST_F(TextureTest, MalformedPicturesAreErrorsNotCrashes) {
     }
     auto cut = Texture::fromEncoded(bytes.data(), bytes.size() / 2, "cut.png");
     EXPECT_FALSE(cut.ok());
+    // A shipped file goes through the same guarded decoder as a download: a chunk that
+    // claims 2 GiB is refused before anything is allocated for it.
+    std::string longChunk = bytes;
+    const size_t afterHeader = 8 + 8 + 13 + 4;  // signature, IHDR length+type, data, crc
+    longChunk.replace(afterHeader, 4, "\x7f\xff\xff\xf0");
+    auto big = Texture::fromEncoded(longChunk.data(), longChunk.size(), "long.png");
+    ASSERT_FALSE(big.ok());
+    EXPECT_NE(big.error().find("long.png: not a picture (a PNG chunk claims"), std::string::npos)
+        << big.error();
 }
 
 TEST_F(TextureTest, WritingToAMissingFolderFailsCleanly) {

@@ -103,8 +103,12 @@ eng::Json propNode(const TrackProp& p) {
         lift = p.size.y * 0.5f;
         comps.push_back(renderer({{"kind", "box"}, {"size", vec(p.size)}}, "materials/Kerb", true));
         comps.push_back({{"type", "BoxCollider"}, {"size", vec(p.size)}});
+        // The wall only stops a car that runs on past the finish; hitting it costs nothing.
+        node["tag"] = "Obstacle";
     }
-    if (!node.contains("tag")) node["tag"] = p.loose ? "VeryLightObjects" : "Obstacle";
+    // Loose props are knocked aside harmlessly; a fixed post or block is a hazard to steer
+    // round: it keeps the default tag, so striking it costs hit points, sparks and a crash.
+    if (!node.contains("tag") && p.loose) node["tag"] = "VeryLightObjects";
     node["position"] = vec(p.p + Vec3(0, lift, 0));
     node["components"] = std::move(comps);
     return node;

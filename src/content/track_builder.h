@@ -2,7 +2,8 @@
 // TrackBuilder: turns a level's list of track pieces (track_plan.h) into the course at
 // load: road, kerbs, walls and rails with their mesh colliders (tagged "Road", rails
 // "Obstacle"), the slab and pillars under the road, props (loose ones are light bodies
-// tagged "VeryLightObjects", fixed ones "Obstacle"), the start and finish gantries, the
+// tagged "VeryLightObjects", fixed ones untagged, so they damage the car that strikes them;
+// the end wall past the finish "Obstacle"), the start and finish gantries, the
 // finish trigger (`FinishLine` with `releasedLevel`), trigger cameras and achievement
 // volumes where the game has those components, and a valley floor far below, so a car
 // that leaves the course falls out of the run.

@@ -148,7 +148,7 @@ TEST_F(TrackBuilderTest, PropsAndRailsCarryTheirTags) {
     build(R"({"type": "props", "length": 60, "kind": "cones", "count": 4},
              {"type": "props", "length": 60, "kind": "blocks", "pattern": "wall", "count": 3},
              {"type": "bridge", "length": 30}, {"type": "kicker"})");
-    int loose = 0, fixed = 0;
+    int loose = 0, harmless = 0, hazards = 0;
     for (auto* o : engine().findAllWithTag("VeryLightObjects")) {
         EXPECT_NE(o->getComponent<eng::Rigidbody>(), nullptr) << o->name();
         ++loose;
@@ -156,10 +156,19 @@ TEST_F(TrackBuilderTest, PropsAndRailsCarryTheirTags) {
     for (auto* o : engine().findAllWithTag("Obstacle")) {
         EXPECT_EQ(o->getComponent<eng::Rigidbody>(), nullptr) << o->name();
         EXPECT_NE(o->getComponent<eng::Collider>(), nullptr) << o->name();
-        ++fixed;
+        ++harmless;
+    }
+    // Fixed blocks keep the default tag: striking one damages the car.
+    for (auto* c : engine().findAll<eng::Collider>()) {
+        const eng::GameObject& o = c->gameObject();
+        if (o.name().rfind("Block", 0) != 0) continue;
+        EXPECT_EQ(o.tag(), "Untagged") << o.name();
+        EXPECT_EQ(o.getComponent<eng::Rigidbody>(), nullptr) << o.name();
+        ++hazards;
     }
     EXPECT_EQ(loose, 4);
-    EXPECT_GT(fixed, 6);  // block walls, the bridge's rails, the end wall
+    EXPECT_GE(hazards, 3);   // the block wall
+    EXPECT_GE(harmless, 2);  // the bridge's rails, the end wall
     ASSERT_NE(find("Level/Built/Kicker 1"), nullptr);  // the kicker is driven on
     EXPECT_EQ(find("Level/Built/Kicker 1")->tag(), "Road");
 }
@@ -177,7 +186,8 @@ TEST_F(TrackBuilderTest, WallsAroundASlalomLeaveTheLineClear) {
         eng::RaycastHit hit;
         if (eng::Physics::sphereCast(a, 1.0f, glm::normalize(b - a), hit, glm::length(b - a),
                                      eng::Physics::kAllLayers, eng::QueryTriggers::Ignore)) {
-            EXPECT_NE(hit.collider->gameObject().tag(), "Obstacle")
+            const std::string& tag = hit.collider->gameObject().tag();
+            EXPECT_TRUE(tag != "Obstacle" && tag != "Untagged")
                 << fmt::format("{} in the way at {:.0f} m, lane {:.1f}",
                                hit.collider->gameObject().name(), line[i].s, line[i].lane);
         }

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Dresses the screens shown over the driving view (pause, level complete, level failed and
-the challenge's pause, round complete and game over) and the two loading screens in the
-interface theme, in the files that hold them:
+the challenge's pause, round complete and game over), the two loading screens, the
+now-playing card and the two ad screens in the interface theme, in the files that hold them:
 
     assets/Resources/UI/LevelCanvas.json    the host scenes' canvas
     assets/scenes/Training1..3.json         the training scenes' own canvas ("Canvas")
     assets/scenes/Challenge.json            the challenge's canvas ("UI")
     assets/Resources/UI/Loading.json        the loading screen (picture, tip, progress)
     assets/Resources/UI/LoadingScreenStatic.json
+    assets/Resources/Audio/MusicPlayer.json  the now-playing card
+    assets/Resources/Ads/AdsPlayer.json      the house ad
+    assets/Resources/Ads/VideoAd.json        the full-screen ad
 
 Only the look changes: sprites, colours, faces, sizes and the rectangles of the screens'
 own parts, plus a card ("Panel") and a round badge ("Badge") behind each screen's parts and
@@ -18,7 +21,6 @@ from the parts a screen has, so running the tool again changes nothing.
     python3 tools/level_screens.py          # rewrite the files
     python3 tools/level_screens.py --check  # exit 1 when the files are out of date
 """
-import copy
 import json
 import os
 import sys
@@ -164,12 +166,19 @@ def dress_screen(screen, glyph, badge_colour, title_colour):
                                 menu.rounded(S["panel"], True, shade=0.1)])
     badge = menu.node("Badge", [menu.rt((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, top),
                                         (BADGE, BADGE)),
-                                menu.rounded(S["panelLight"], False, height=BADGE, outline=3)],
+                                menu.rounded("@inkSolid", False, height=BADGE, outline=3)],
                       [menu.icon(G[glyph], menu.fill(), int(BADGE * 0.42), badge_colour)])
     screen["children"] = [panel, badge] + kids
 
 
+# The in-level screens draw above the driving HUD (whose canvas sorts at 5), so an end
+# screen that comes without hiding the HUD (a fall) is not covered by it; the loading
+# screens (50, 60) and the ads (90, 100) stay above them.
+SCREENS_ORDER = 10
+
+
 def dress_canvas(root):
+    comp(root, "Canvas")["sortingOrder"] = SCREENS_ORDER
     for c in root.get("children", []):
         kind = SCREENS.get(c.get("name"))
         if kind and comp(c, "Image"):
@@ -210,6 +219,55 @@ def dress_static(root):
         menu.text("FLIPDRIVE", S["title"], S["accent"], face="display")]))
 
 
+def close_button(b):
+    """A round close button with the icon face's cross (its caption object keeps its name)."""
+    size = comp(b, "RectTransform")["sizeDelta"][1]
+    face(b, S["quiet"], height=size)
+    comp(b, "Button")["colors"] = menu.button_comp([])["colors"]
+    x = child(b, "X")
+    t = set_text(x, int(size * 0.42), S["text"], "icons")
+    t["text"] = "\uf00d"
+
+
+def dress_now_playing(root):
+    card = child(child(root, "NowPlayingCanvas"), "NowPlaying")
+    face(card, S["panel"], shade=0.1)
+    title, artist = child(card, "Title"), child(card, "Artist")
+    card["children"] = [c for c in card["children"] if c.get("name") != "Icon"]
+    card["children"].insert(0, menu.icon("\uf001", menu.rt((0, 0), (0, 1), (0, 0.5), (24, 0),
+                                                            (60, 0)), 44, S["accent"]))
+    set_rect(title, (0, 0.5), (1, 1), (0.5, 0.5), (36, -2), (-120, -8))
+    set_text(title, S["body"] + 2, S["text"], "display", "LowerLeft")
+    set_rect(artist, (0, 0), (1, 0.5), (0.5, 0.5), (36, 2), (-120, -8))
+    set_text(artist, S["small"], S["muted"], "body", "UpperLeft")
+
+
+def dress_house_ad(root):
+    frame = child(child(root, "HouseAd"), "Frame")
+    comp(child(child(root, "HouseAd"), "Shade"), "Image")["color"] = S["backdrop"]
+    face(frame, "@inkSolid", shade=0.1)
+    set_text(child(frame, "Loading"), S["heading"] - 10, S["muted"], "display")
+    set_text(child(frame, "Hint"), S["body"], S["text"], "display")
+    close = child(frame, "Close")
+    r = comp(close, "RectTransform")
+    r.update({"pivot": [0.5, 0.5], "anchoredPosition": [-12, -12]})
+    close_button(close)
+
+
+def dress_video_ad(root):
+    close_button(child(root, "Close"))
+    set_text(child(root, "Countdown"), S["body"] + 6, S["text"], "display", "MiddleRight")
+    card = child(root, "Card")
+    brand, line = child(card, "Brand"), child(card, "Line")
+    comp(brand, "Text")["font"] = "display"
+    comp(line, "Text")["font"] = "display"
+    band = child(root, "TitleBand")
+    set_text(child(band, "Title"), S["heading"], S["text"], "display")
+    badge = child(root, "TestBadge")
+    face(badge, S["gold"], height=comp(badge, "RectTransform")["sizeDelta"][1])
+    set_text(child(badge, "Caption"), S["body"] + 4, S["accentText"], "display")
+
+
 def scene_object(name):
     def pick(doc):
         for o in doc.get("objects", []):
@@ -227,6 +285,9 @@ TARGETS = [
     (("scenes", "Challenge.json"), scene_object("UI"), dress_canvas),
     (("Resources", "UI", "Loading.json"), lambda d: d, dress_loading),
     (("Resources", "UI", "LoadingScreenStatic.json"), lambda d: d, dress_static),
+    (("Resources", "Audio", "MusicPlayer.json"), lambda d: d, dress_now_playing),
+    (("Resources", "Ads", "AdsPlayer.json"), lambda d: d, dress_house_ad),
+    (("Resources", "Ads", "VideoAd.json"), lambda d: d, dress_video_ad),
 ]
 
 
@@ -235,10 +296,11 @@ def outputs():
     for parts, pick, dress in TARGETS:
         path = os.path.join(ASSETS, *parts)
         with open(path, encoding="utf-8") as f:
-            doc = json.load(f)
-        doc = copy.deepcopy(doc)
+            raw = f.read()
+        doc = json.loads(raw)
         dress(pick(doc))
-        out[path] = json.dumps(doc, indent=1, ensure_ascii=True) + "\n"
+        # Written as the game's other JSON, keeping whether the file ends in a line break.
+        out[path] = json.dumps(doc, indent=1, ensure_ascii=True) + ("\n" if raw.endswith("\n") else "")
     return out
 
 

@@ -3,15 +3,21 @@
 // colliders, the body, the contacts and their callbacks) and once as a plain Bullet
 // program with Bullet's own btRaycastVehicle, which we keep here as the yardstick.
 //
-// Two workloads: "beside" (props in rows beside the lane, full throttle) and "onroad"
-// (props scattered over the lane, a 90 km/h cruise for 8 s, a stop, and again). Each
-// benchmark runs both programs in interleaved rounds and reports the medians per step and
-// their ratio (ours / reference; below 1 is faster).
+// Two workloads, one driver for both programs (the same throttle, brake and lane-keeping
+// steering from the same readings): "beside" (props in rows beside the lane, a 90 km/h
+// cruise) and "onroad" (props scattered over the lane, 90 km/h for 12 s, a stop, and
+// again). Each benchmark runs both programs in interleaved rounds and reports the medians
+// per step and their ratio (ours / reference; below 1 is faster), and what each program
+// did: metres driven and props moved, which must be alike for the ratio to mean anything.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -57,24 +63,43 @@ eng::Vec3 propAt(int i, bool onRoad) {
     return {x, 0.5f, 30.0f + float(i) * 11.0f};
 }
 
-/// The driver of both programs: full throttle, or hold 90 km/h for 8 s, stop, again.
+/// The driver of both programs: hold 90 km/h on the lane's centre line, or hold it for
+/// 12 s, brake to a stop for 4 s, and again. 800 N·m on each rear wheel takes the car to
+/// 90 km/h in about 7 s; the brake, 800 N·m on every wheel, stops it in about 3.5 s
+/// without locking a wheel.
+constexpr float kCruise = 25.0f;  // m/s
+constexpr float kDriveTorque = 800, kBrakeTorque = 800, kWheelRadius = 0.35f;
+
 struct Driver {
-    bool cruise;
+    bool stopAndGo;
     int step = 0;
     /// Drive (> 0) or brake (< 0) demand from -1 to 1 at this step and speed (m/s).
     float demand(float speed) {
-        const int phase = (step++ / 50) % 12;  // 8 s cruising, 4 s stopping
-        if (!cruise) return 1;
-        if (phase >= 8) return -1;
-        return std::clamp((25.0f - speed) * 0.5f, -0.3f, 1.0f);
+        const int phase = (step++ / 50) % 16;  // 12 s cruising, 4 s stopping
+        if (stopAndGo && phase >= 12) return -1;
+        return std::clamp((kCruise - speed) * 0.5f, -0.3f, 1.0f);
     }
+    /// Steer angle (radians, > 0 towards +x) that brings the car at `x` whose forward
+    /// axis is `forwardX`, `forwardZ` back onto the lane's centre line x = 0 (along +z).
+    static float steer(float x, float forwardX, float forwardZ) {
+        const float heading = std::atan2(forwardX, forwardZ);
+        const float wanted = std::clamp(-0.1f * x, -0.1f, 0.1f);
+        return std::clamp(2.0f * (wanted - heading), -0.1f, 0.1f);
+    }
+    /// A car that left the lane (knocked off it by a prop) is put back at its start.
+    static bool offLane(float x, float y) { return std::abs(x) > 12 || y < -2; }
 };
+
+/// Props further than this from where they stood were moved by the car.
+constexpr float kMovedProp = 0.3f;
 
 struct Ours {
     std::unique_ptr<eng::Engine> e;
     std::unique_ptr<test::Car> car;
     eng::PhysicsWorld* world = nullptr;
     Driver driver;
+    std::vector<eng::GameObject*> props;
+    double odometer = 0;  // metres driven
 
     explicit Ours(bool onRoad) : driver{onRoad} {
         e = eng::makeEngine({"--headless"});
@@ -88,6 +113,7 @@ struct Ours {
             prop.transform().setPosition(propAt(i, onRoad));
             prop.addComponent<eng::Rigidbody>().mass = 20;
             prop.addComponent<eng::BoxCollider>();
+            props.push_back(&prop);
         }
         car = std::make_unique<test::Car>(*e);
         world = eng::PhysicsWorld::of(*e);
@@ -95,11 +121,45 @@ struct Ours {
             e->step(kStep);
     }
     void step() {
-        const float d = driver.demand(car->forwardSpeed());
-        car->setMotor(d > 0 ? 300 * d : 0);
-        car->setBrake(d < 0 ? 2000 * -d : 0);
+        const float speed = car->forwardSpeed();
+        odometer += std::abs(speed) * kStep;
+        const float d = driver.demand(speed);
+        car->setMotor(d > 0 ? kDriveTorque * d : 0);
+        car->setBrake(d < 0 ? kBrakeTorque * -d : 0);
+        car->setSteer(
+            glm::degrees(Driver::steer(car->position().x, car->object->transform().forward().x,
+                                       car->object->transform().forward().z)));
         world->physicsStep(*e, kStep);
         if (car->position().z > 800) car->object->transform().setPosition({0, 0.05f, 0});
+        if (Driver::offLane(car->position().x, car->position().y)) {
+            car->object->transform().setPositionAndRotation({0, 0.05f, 0}, eng::identityQuat());
+            car->body->setVelocity(eng::Vec3(0));
+            car->body->setAngularVelocity(eng::Vec3(0));
+        }
+    }
+    int propsMoved(bool onRoad) const {
+        int n = 0;
+        for (size_t i = 0; i < props.size(); ++i)
+            n +=
+                glm::length(props[i]->transform().position() - propAt(int(i), onRoad)) > kMovedProp;
+        return n;
+    }
+    /// FNV-1a of every pose's bits: two builds that simulate alike print the same.
+    uint64_t fingerprint() const {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](const eng::Transform& t) {
+            const eng::Vec3 p = t.position();
+            const eng::Quat q = t.rotation();
+            unsigned char bytes[sizeof p + sizeof q];
+            std::memcpy(bytes, &p, sizeof p);
+            std::memcpy(bytes + sizeof p, &q, sizeof q);
+            for (unsigned char b : bytes)
+                h = (h ^ b) * 1099511628211ull;
+        };
+        mix(car->object->transform());
+        for (const eng::GameObject* g : props)
+            mix(g->transform());
+        return h;
     }
 };
 
@@ -121,6 +181,7 @@ struct Reference {
     std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     Driver driver;
+    double odometer = 0;
 
     explicit Reference(bool onRoad) : driver{onRoad} {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -166,30 +227,54 @@ struct Reference {
         world.addAction(vehicle.get());
         for (int i = 0; i < 4; ++i) {
             const btVector3 at((i % 2) ? 0.8f : -0.8f, -0.1f, i < 2 ? 1.35f : -1.35f);
-            vehicle->addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.2f, 0.35f, tuning,
-                              i < 2);
+            vehicle->addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), 0.2f, kWheelRadius,
+                              tuning, i < 2);
         }
         for (int i = 0; i < 100; ++i)
             world.stepSimulation(kStep, 0, kStep);
     }
     void step() {
         const float speed = vehicle->getCurrentSpeedKmHour() / 3.6f;
+        odometer += std::abs(speed) * kStep;
         const float d = driver.demand(speed);
         for (int i = 2; i < 4; ++i)
-            vehicle->applyEngineForce(d > 0 ? 300 / 0.35f * d : 0, i);
+            vehicle->applyEngineForce(d > 0 ? kDriveTorque / kWheelRadius * d : 0, i);
+        // The raycast vehicle's brake is an impulse per step.
         for (int i = 0; i < 4; ++i)
-            vehicle->setBrake(d < 0 ? 2000 / 0.35f * -d * kStep : 0, i);
+            vehicle->setBrake(d < 0 ? kBrakeTorque / kWheelRadius * -d * kStep : 0, i);
+        const btTransform& pose = chassis->getWorldTransform();
+        const btVector3 forward = pose.getBasis().getColumn(2);
+        const float steer = Driver::steer(pose.getOrigin().x(), forward.x(), forward.z());
+        for (int i = 0; i < 2; ++i)
+            vehicle->setSteeringValue(steer, i);
         world.stepSimulation(kStep, 0, kStep);
         if (chassis->getWorldTransform().getOrigin().z() > 800) {
             btTransform t = chassis->getWorldTransform();
             t.setOrigin(btVector3(0, 0.55f, 0));
             chassis->setWorldTransform(t);
         }
+        const btVector3 at = chassis->getWorldTransform().getOrigin();
+        if (Driver::offLane(at.x(), at.y() - 0.5f)) {
+            chassis->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(0, 0.55f, 0)));
+            chassis->setLinearVelocity(btVector3(0, 0, 0));
+            chassis->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+    int propsMoved(bool onRoad) const {
+        int n = 0;
+        for (size_t i = 0; i < props.size(); ++i) {
+            const btVector3 p = props[i]->getWorldTransform().getOrigin();
+            const eng::Vec3 at = propAt(int(i), onRoad);
+            n += (p - btVector3(at.x, at.y, at.z)).length() > kMovedProp;
+        }
+        return n;
     }
 };
 
+// Out of line, so that a profile shows each program's steps apart.
 template <class P>
-double secondsPerStep(P& p, int steps) {
+[[gnu::noinline]] double secondsPerStep(P& p, int steps) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < steps; ++i)
         p.step();
@@ -211,6 +296,14 @@ void BM_CarStepAgainstRaycastVehicle(benchmark::State& state) {
             ours.push_back(secondsPerStep(a, 200));
             peer.push_back(secondsPerStep(b, 200));
         }
+        // What each program did: both must drive alike and move the same props.
+        state.counters["ours_m"] = a.odometer;
+        state.counters["peer_m"] = b.odometer;
+        state.counters["ours_props_moved"] = a.propsMoved(onRoad);
+        state.counters["peer_props_moved"] = b.propsMoved(onRoad);
+        if (std::getenv("FLIPDRIVE_BENCH_FINGERPRINT"))
+            std::fprintf(stderr, "fingerprint %s: %016llx\n", onRoad ? "onroad" : "beside",
+                         static_cast<unsigned long long>(a.fingerprint()));
     }
     const double o = median(ours) * 1e6, p = median(peer) * 1e6;
     state.counters["ours_us"] = o;

@@ -28,59 +28,86 @@ bool keyLess(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) {
 }  // namespace
 
 void ContactTracker::collect(btDispatcher& d) {
-    records_.clear();
+    // Runs: consecutive touching points of one collider pair, in manifold order. Sorting the
+    // runs by pair (and, within a pair, by where they started) puts every point where a
+    // stable sort of all points by pair would.
+    runs_.clear();
+    runPoints_.clear();
     const int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const int count = m->getNumContacts();
+        if (count == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        for (int j = 0; j < m->getNumContacts(); ++j) {
+        // A manifold's points name the same compound children as a rule: look them up once.
+        int part0 = -2, part1 = -2;
+        Collider *c0 = nullptr, *c1 = nullptr;
+        uint64_t k0 = 0, k1 = 0;
+        for (int j = 0; j < count; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > kTouchDistance) continue;
-            Collider* c0 = PhysicsWorld::colliderOf(o0, p.m_index0);
-            Collider* c1 = PhysicsWorld::colliderOf(o1, p.m_index1);
+            if (p.m_index0 != part0) {
+                part0 = p.m_index0;
+                c0 = PhysicsWorld::colliderOf(o0, part0);
+                if (c0) k0 = handleKey(c0);
+            }
+            if (p.m_index1 != part1) {
+                part1 = p.m_index1;
+                c1 = PhysicsWorld::colliderOf(o1, part1);
+                if (c1) k1 = handleKey(c1);
+            }
             if (!c0 || !c1 || c0 == c1) continue;
-            const uint64_t k0 = handleKey(c0), k1 = handleKey(c1);
             const bool flip = k0 > k1;
-            Record r{flip ? k1 : k0, flip ? k0 : k1, flip ? c1 : c0, flip ? c0 : c1, {}};
+            const uint64_t ka = flip ? k1 : k0, kb = flip ? k0 : k1;
+            if (runs_.empty() || runs_.back().ka != ka || runs_.back().kb != kb)
+                runs_.push_back(
+                    {ka, kb, flip ? c1 : c0, flip ? c0 : c1, uint32_t(runPoints_.size()), 0});
+            ++runs_.back().count;
             // Seen from a: the point on b's surface, the normal from b towards a.
-            r.point.point = toVec(flip ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
-            r.point.normal = toVec(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
-            r.point.separation = p.getDistance();
-            r.point.impulse = p.getAppliedImpulse();
-            records_.push_back(r);
+            ContactPoint& cp = runPoints_.emplace_back();
+            cp.point = toVec(flip ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
+            cp.normal = toVec(flip ? -p.m_normalWorldOnB : p.m_normalWorldOnB);
+            cp.separation = p.getDistance();
+            cp.impulse = p.getAppliedImpulse();
         }
     }
-    // Pairs in handle order; a pair's points in manifold order, then deepest first.
-    std::stable_sort(records_.begin(), records_.end(), [](const Record& x, const Record& y) {
-        return keyLess(x.ka, x.kb, y.ka, y.kb);
+    std::sort(runs_.begin(), runs_.end(), [](const Run& x, const Run& y) {
+        return x.ka != y.ka ? x.ka < y.ka : x.kb != y.kb ? x.kb < y.kb : x.first < y.first;
     });
     next_.clear();
     nextPoints_.clear();
-    for (size_t i = 0; i < records_.size();) {
-        size_t j = i;
+    for (size_t i = 0; i < runs_.size();) {
         Pair pr;
-        pr.ka = records_[i].ka;
-        pr.kb = records_[i].kb;
-        pr.a = records_[i].a;
-        pr.b = records_[i].b;
-        pr.trigger = records_[i].a->isTrigger || records_[i].b->isTrigger;
+        pr.ka = runs_[i].ka;
+        pr.kb = runs_[i].kb;
+        pr.a = runs_[i].a;
+        pr.b = runs_[i].b;
+        pr.trigger = runs_[i].a->isTrigger || runs_[i].b->isTrigger;
         pr.first = uint32_t(nextPoints_.size());
-        for (; j < records_.size() && records_[j].ka == pr.ka && records_[j].kb == pr.kb; ++j) {
-            nextPoints_.push_back(records_[j].point);
-            pr.impulse += records_[j].point.impulse;
+        size_t j = i;
+        for (; j < runs_.size() && runs_[j].ka == pr.ka && runs_[j].kb == pr.kb; ++j)
+            for (uint32_t k = 0; k < runs_[j].count; ++k) {
+                const ContactPoint& cp = runPoints_[runs_[j].first + k];
+                nextPoints_.push_back(cp);
+                pr.impulse += cp.impulse;
+            }
+        pr.count = uint32_t(nextPoints_.size()) - pr.first;
+        // Deepest first; points as deep as each other keep their order (a stable sort).
+        ContactPoint* pts = nextPoints_.data() + pr.first;
+        for (uint32_t k = 1; k < pr.count; ++k) {
+            const ContactPoint v = pts[k];
+            uint32_t m = k;
+            for (; m > 0 && v.separation < pts[m - 1].separation; --m)
+                pts[m] = pts[m - 1];
+            pts[m] = v;
         }
-        pr.count = uint32_t(j - i);
-        std::stable_sort(nextPoints_.begin() + pr.first, nextPoints_.end(),
-                         [](const ContactPoint& x, const ContactPoint& y) {
-                             return x.separation < y.separation;
-                         });
-        const Vec3 at = nextPoints_[pr.first].point;
+        const Vec3 at = pts[0].point;
         auto velocityAt = [&at](const Collider& c) {
             const Rigidbody* rb = c.attachedRigidbody();
             return rb && rb->body_ ? rb->pointVelocity(at) : Vec3(0);
         };
-        pr.relativeVelocity = velocityAt(*records_[i].a) - velocityAt(*records_[i].b);
+        pr.relativeVelocity = velocityAt(*runs_[i].a) - velocityAt(*runs_[i].b);
         next_.push_back(std::move(pr));
         i = j;
     }

@@ -51,10 +51,10 @@ class ContactTracker {
         Vec3 relativeVelocity{0};       // a minus b at the deepest point
         float impulse = 0;
     };
-    struct Record {  // one manifold point, before sorting
+    struct Run {  // consecutive manifold points of one pair, before sorting
         uint64_t ka, kb;
         Collider *a, *b;
-        ContactPoint point;  // seen from a
+        uint32_t first, count;  // into runPoints_, seen from a
     };
     struct Event {
         Kind kind;
@@ -71,7 +71,8 @@ class ContactTracker {
                      const ContactPoint* points, bool sideA);
     static bool takesStay(const Collider& c);
 
-    std::vector<Record> records_;
+    std::vector<Run> runs_;
+    std::vector<ContactPoint> runPoints_;
     // The pairs touching after the last step and their points, and the step before's.
     std::vector<Pair> live_, old_, next_;
     std::vector<ContactPoint> livePoints_, oldPoints_, nextPoints_;

@@ -48,7 +48,7 @@ struct OverlapFilter : btOverlapFilterCallback {
         if (!r0 && !r1) return false;  // two static things (a static trigger and a wall)
         if (r0 && r1 && (r0->ignoresCollisionsWith(*r1) || r1->ignoresCollisionsWith(*r0)))
             return false;
-        return r0 != r1;               // parts of one body hierarchy never touch each other
+        return r0 != r1;  // parts of one body hierarchy never touch each other
     }
 };
 
@@ -245,12 +245,35 @@ Quat safeRotation(const Quat& q) {
 
 }  // namespace
 
+// Bullet's world with one pass made lean. Each step Bullet predicts the next pose of every
+// body into its interpolation transform, sleeping ones too, after damping its velocity.
+// Our bodies have no Bullet damping (drag is ours), so the damping multiplies by exactly 1;
+// and a sleeping body's prediction is read by nobody: the bounds update, the solver and the
+// integration only take awake bodies, and a body woken later in the step is integrated
+// (which writes its prediction afresh) before anything reads it. So only awake bodies are
+// predicted, and only damped ones damped: the same numbers, without the work.
+class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0)
+                body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     OverlapFilter filter;
 };
 
@@ -703,22 +726,38 @@ void PhysicsWorld::applyFieldChanges(Rigidbody& rb) {
     }
 }
 
+namespace {
+void applyDrag(Rigidbody& rb, float dt, btRigidBody& body) {
+    if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * dt));
+    if (rb.angularDrag > 0)
+        body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angularDrag * dt));
+}
+}  // namespace
+
 void PhysicsWorld::syncTransforms(float dt) {
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
         applyFieldChanges(*rb);
         btRigidBody& body = *rb->body_;
         Transform& t = rb->transform();
+        // The pose is needed by kinematic bodies, teleports and wheel mounts only; a body
+        // that the last step wrote back has nothing to read here.
+        const bool moved = rb->isKinematic || t.version() != rb->writtenVersion_;
+        if (!moved && rb->wheels_.empty()) {
+            if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body);
+            continue;
+        }
         const Quat rot = safeRotation(t.rotation());
-        const btTransform pose = toBt(t.position() + rot * rb->centerOfMass, rot);
         if (rb->isKinematic) {
             // Bullet derives the pushing velocity from the previous pose to this one.
+            const btTransform pose = toBt(t.position() + rot * rb->centerOfMass, rot);
             if (!rb->hasPrevPose_) body.setInterpolationWorldTransform(pose);
             body.setWorldTransform(pose);
             rb->hasPrevPose_ = true;
             rb->writtenVersion_ = t.version();
-        } else if (t.version() != rb->writtenVersion_) {
+        } else if (moved) {
             // Moved from code: a teleport. Stale pairs of the old place go with it.
+            const btTransform pose = toBt(t.position() + rot * rb->centerOfMass, rot);
             body.setWorldTransform(pose);
             body.setInterpolationWorldTransform(pose);
             body.activate(true);
@@ -731,12 +770,7 @@ void PhysicsWorld::syncTransforms(float dt) {
         // Wheel mounts in the body's frame, read while the hierarchy's poses are current.
         for (WheelCollider* w : rb->wheels_)
             w->localMount_ = glm::inverse(rot) * (w->transform().position() - t.position());
-        if (!rb->isKinematic && body.isActive()) {
-            if (rb->drag > 0)
-                body.setLinearVelocity(body.getLinearVelocity() / (1 + rb->drag * dt));
-            if (rb->angularDrag > 0)
-                body.setAngularVelocity(body.getAngularVelocity() / (1 + rb->angularDrag * dt));
-        }
+        if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body);
     }
     for (Collider* c : colliders_) {
         if (!c || !c->object_) continue;

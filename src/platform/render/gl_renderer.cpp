@@ -45,6 +45,7 @@ struct Batch {
     std::shared_ptr<Material> material;
     bool castShadows = true;
     bool receiveShadows = true;
+    int minQuality = 0;  ///< drawn from this quality level up
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     std::vector<Chunk> chunks;
@@ -181,8 +182,12 @@ struct GlRenderer::Impl {
     GlProgram shadow, color, sky;
     // Surface programs by variant (lamps * 16 + taps), compiled when a quality level first
     // asks for one.
-    std::map<int, std::unique_ptr<GlProgram>> surfaces;
-    GlProgram* surface = nullptr;
+    struct SurfaceEntry {
+        std::unique_ptr<GlProgram> program;
+        uint64_t frame = 0;  ///< the frame its per-frame values were last set in
+        bool failed = false;
+    };
+    std::map<int, SurfaceEntry> surfaces;
     GLuint noiseTex = 0;
     GLuint skyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
@@ -258,25 +263,99 @@ struct GlRenderer::Impl {
 
     GLuint texture(Texture* t) { return glTextureName(t); }
 
-    GlProgram* surfaceProgram(int lamps, int taps) {
-        lamps = std::clamp(lamps, 0, kMaxLights);
-        taps = taps <= 0 ? 0 : (taps < 4 ? 1 : (taps < 9 ? 4 : 9));
-        auto& p = surfaces[lamps * 16 + taps];
-        if (p) return p.get();
+    // The variant of the surface programs (compiled on first use); a variant that does not
+    // build falls back to the plain one; null when even that does not build.
+    SurfaceEntry* surfaceEntry(shaders::SurfaceVariant v) {
+        v.lamps = std::clamp(v.lamps, 0, kMaxLights);
+        v.taps = v.taps <= 0 ? 0 : (v.taps < 4 ? 1 : (v.taps < 9 ? 4 : 9));
+        auto& p = surfaces[v.key()];
+        if (p.program) return &p;
+        if (p.failed) return v.key() == shaders::SurfaceVariant{}.key()
+                                 ? nullptr
+                                 : surfaceEntry(shaders::SurfaceVariant{});
         auto made = std::make_unique<GlProgram>();
         std::string error;
-        if (!made->build("surface", shaders::kSurfaceVs, shaders::surfaceFs(lamps, taps).c_str(),
+        if (!made->build("surface", shaders::surfaceVs(v).c_str(), shaders::surfaceFs(v).c_str(),
                          error)) {
             log::error("{}", error);
-            if (lamps == 0 && taps == 0) return nullptr;
-            return surfaceProgram(0, 0);
+            p.failed = true;
+            return surfaceEntry(v);
         }
         made->use();
         made->set("uTex", 0);
         made->set("uShadowMap", 1);
         made->set("uNoise", 2);
-        p = std::move(made);
-        return p.get();
+        p.program = std::move(made);
+        return &p;
+    }
+
+    // The per-frame values every surface program reads, set on a program the first time it
+    // draws in a frame.
+    struct FrameUniforms {
+        Vec3 skyL{0}, horizonL{0}, groundL{0}, sunDir{0, 1, 0};
+        Vec2 fog{0};
+        Vec3 skyAmbient{0}, groundAmbient{0};
+    } frameU;
+    shaders::SurfaceVariant frameVariant;  ///< lamps, taps, fog and lighting of this frame
+    GlProgram* bound = nullptr;            ///< the surface program in use, null after others
+
+    void setFrameUniforms(GlProgram& s) {
+        s.set("uViewProj", viewProj);
+        s.set("uLightViewProj", lightViewProj);
+        s.set("uCameraPos", cameraPos);
+        s.set("uFog", frameU.fog);
+        s.set("uSkyL", frameU.skyL);
+        s.set("uHorizonL", frameU.horizonL);
+        s.set("uGroundL", frameU.groundL);
+        s.set("uSunDir", frameU.sunDir);
+        s.set("uSunColorL", lights.sunColor);
+        s.set("uSkyAmbient", frameU.skyAmbient);
+        s.set("uGroundAmbient", frameU.groundAmbient);
+        s.set("uShadowTexel", shadowSize > 0 ? 1.0f / float(shadowSize) : 0.0f);
+        glUniform4fv(s.location("uLightPos"), kMaxLights, &lights.pos[0].x);
+        glUniform4fv(s.location("uLightColor"), kMaxLights, &lights.color[0].x);
+        glUniform4fv(s.location("uLightDir"), kMaxLights, &lights.dir[0].x);
+    }
+
+    // Picks the surface program of a material (its features and this frame's), uses it,
+    // and sets the material's values on it.
+    GlProgram& bindSurface(const Material* m, bool receiveShadows) {
+        static const Material kDefault;
+        if (!m) m = &kDefault;
+        // Unit 0 first: a texture's first use uploads it, which binds it to the active unit,
+        // and unit 1 holds the shadow map.
+        glActiveTexture(GL_TEXTURE0);
+        const GLuint tex = texture(m->mainTexture.get());
+        glBindTexture(GL_TEXTURE_2D, tex);
+        shaders::SurfaceVariant v = frameVariant;
+        v.lit = m->shader == ShaderKind::Unlit || m->shader == ShaderKind::Additive ? 0 : 1;
+        v.texture = tex ? 1 : 0;
+        const float gloss = Quality::settings().gloss ? m->getFloat("_gloss", 0) : 0.f;
+        const float variation =
+            Quality::settings().groundVariation ? m->getFloat("_variation", 0) : 0.f;
+        const float cutoff = m->getFloat("_cutoff", 0);
+        v.gloss = gloss > 0 && !v.vertexLight ? 1 : 0;
+        v.variation = variation > 0 ? 1 : 0;
+        v.cutoff = cutoff > 0 ? 1 : 0;
+        if (!v.lit || v.vertexLight) v.lamps = 0;
+        if (!v.lit || v.vertexLight || !shadowsOn || !receiveShadows) v.taps = 0;
+        SurfaceEntry* e = surfaceEntry(v);  // the plain variant built at start: never null
+        GlProgram* p = e->program.get();
+        if (p != bound) {
+            p->use();
+            bound = p;
+        }
+        if (e->frame != frame) {
+            setFrameUniforms(*p);
+            e->frame = frame;
+        }
+        p->set("uColor", m->color.vec());
+        p->set("uEmission", Vec3(m->emission.r, m->emission.g, m->emission.b));
+        p->set("uUvScale", m->textureScale);
+        if (v.cutoff) p->set("uCutoff", cutoff);
+        if (v.gloss) p->set("uGloss", gloss);
+        if (v.variation) p->set("uVariation", variation);
+        return *p;
     }
 
     GpuMesh* gpuMesh(const std::shared_ptr<const MeshData>& m) {
@@ -308,7 +387,8 @@ struct GlRenderer::Impl {
         uint64_t sig = r.staticVersion() * 1000003ULL;
         for (MeshRenderer* m : r.list<MeshRenderer>())
             if (m && m->isStatic && m->mesh)
-                sig = sig * 31 + m->transform().version() + uint64_t(m->mesh.get());
+                sig = sig * 31 + m->transform().version() + uint64_t(m->mesh.get()) +
+                      uint64_t(m->minQuality) * 7919;
         if (sig == batchSignature && !batches.empty()) return;
         batchSignature = sig;
         for (auto& b : batches)
@@ -317,6 +397,7 @@ struct GlRenderer::Impl {
         struct Group {
             std::shared_ptr<Material> material;
             bool cast, receive;
+            int minQuality;
             std::vector<float> verts;
             std::vector<uint32_t> indices;
         };
@@ -326,11 +407,11 @@ struct GlRenderer::Impl {
             Group* g = nullptr;
             for (auto& x : groups)
                 if (x.material == m->material && x.cast == m->castShadows &&
-                    x.receive == m->receiveShadows)
+                    x.receive == m->receiveShadows && x.minQuality == m->minQuality)
                     g = &x;
             if (!g)
-                g = &groups.emplace_back(
-                    Group{m->material, m->castShadows, m->receiveShadows, {}, {}});
+                g = &groups.emplace_back(Group{m->material, m->castShadows, m->receiveShadows,
+                                               m->minQuality, {}, {}});
             const uint32_t base = uint32_t(g->verts.size() / 8);
             appendVertices(g->verts, *m->mesh, &m->transform().localToWorld());
             for (uint32_t i : m->mesh->indices)
@@ -341,6 +422,7 @@ struct GlRenderer::Impl {
             b.material = g.material;
             b.castShadows = g.cast;
             b.receiveShadows = g.receive;
+            b.minQuality = g.minQuality;
             // Triangles sorted by the ground cell of their centre, one chunk per cell.
             const size_t tris = g.indices.size() / 3;
             auto vertex = [&](uint32_t i) {
@@ -390,17 +472,24 @@ struct GlRenderer::Impl {
     }
 
     // Draws the chunks of a batch that `view` sees, in one call.
-    void drawBatch(const Batch& b, const Frustum& view) {
+    // With `eye`, the nearest cells first.
+    void drawBatch(const Batch& b, const Frustum& view, const Vec3* eye = nullptr) {
+        std::vector<std::pair<float, const Chunk*>> seen;
+        for (const Chunk& c : b.chunks)
+            if (view.sees(c.min, c.max))
+                seen.emplace_back(eye ? glm::length((c.min + c.max) * 0.5f - *eye) : 0.f, &c);
+        if (seen.empty()) return;
+        if (eye)
+            std::sort(seen.begin(), seen.end(),
+                      [](auto& a, auto& b2) { return a.first < b2.first; });
         std::vector<GLsizei> counts;
         std::vector<const void*> offsets;
         GLsizei total = 0;
-        for (const Chunk& c : b.chunks)
-            if (view.sees(c.min, c.max)) {
-                counts.push_back(c.count);
-                offsets.push_back(reinterpret_cast<const void*>(c.offset));
-                total += c.count;
-            }
-        if (counts.empty()) return;
+        for (auto& [d, c] : seen) {
+            counts.push_back(c->count);
+            offsets.push_back(reinterpret_cast<const void*>(c->offset));
+            total += c->count;
+        }
         glBindVertexArray(b.vao);
 #ifdef __EMSCRIPTEN__
         for (size_t i = 0; i < counts.size(); ++i)
@@ -524,25 +613,6 @@ struct GlRenderer::Impl {
         return ok;
     }
 
-    void setMaterial(GlProgram& p, const Material* m, bool receiveShadows) {
-        static const Material kDefault;
-        if (!m) m = &kDefault;
-        p.set("uColor", m->color.vec());
-        p.set("uEmission", Vec3(m->emission.r, m->emission.g, m->emission.b));
-        p.set("uUvScale", m->textureScale);
-        p.set("uLit", m->shader == ShaderKind::Unlit || m->shader == ShaderKind::Additive ? 0 : 1);
-        p.set("uCutoff", m->getFloat("_cutoff", 0));
-        p.set("uGloss", Quality::settings().gloss ? m->getFloat("_gloss", 0) : 0.f);
-        p.set("uVariation", m->getFloat("_variation", 0));
-        p.set("uShadows", shadowsOn && receiveShadows ? 1 : 0);
-        // Unit 0 first: a texture's first use uploads it, which binds it to the active unit,
-        // and unit 1 holds the shadow map.
-        glActiveTexture(GL_TEXTURE0);
-        const GLuint tex = texture(m->mainTexture.get());
-        glBindTexture(GL_TEXTURE_2D, tex);
-        p.set("uHasTex", tex ? 1 : 0);
-    }
-
     void setModel(GlProgram& p, const Mat4& model) {
         p.set("uModel", model);
         p.set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(model))));
@@ -589,7 +659,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
         !g.sky.build("sky", shaders::kSkyVs, shaders::skyFs().c_str(), error))
         return nullptr;
     // The lowest variant must build: it is the fall-back of every other.
-    if (!g.surfaceProgram(0, 0)) {
+    if (!g.surfaceEntry(shaders::SurfaceVariant{})) {
         error = "the surface shader does not compile (see the log)";
         return nullptr;
     }
@@ -662,8 +732,17 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
 
     if (camera) {
         g.cameraPos = camera->transform().position();
-        g.viewProj = camera->projectionMatrix(float(sceneSize.x) / float(sceneSize.y)) *
-                     camera->viewMatrix();
+        // A level that draws less far pulls the far plane in with its fog.
+        const float aspect = float(sceneSize.x) / float(sceneSize.y);
+        Mat4 proj = camera->projectionMatrix(aspect);
+        if (q.drawDistance < 1) {
+            const float nearZ = std::max(1e-4f, camera->nearClipPlane);
+            const float farZ =
+                std::max(nearZ * 1.001f, camera->farClipPlane * std::max(q.drawDistance, 0.05f));
+            proj = glm::perspectiveLH_NO(glm::radians(glm::clamp(camera->fieldOfView, 1.f, 179.f)),
+                                         aspect, nearZ, farZ);
+        }
+        g.viewProj = proj * camera->viewMatrix();
         g.gatherLights(r);
 
         // ---- shadow pass: an orthographic box around the view, along the sun ----
@@ -744,73 +823,96 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         };
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, g.noiseTex);
-        g.surface = g.surfaceProgram(q.lamps, g.shadowsOn ? q.shadowTaps : 0);
-        GlProgram& s = *g.surface;
-        s.use();
-        s.set("uViewProj", g.viewProj);
-        s.set("uLightViewProj", g.lightViewProj);
-        s.set("uCameraPos", g.cameraPos);
         const Vec3 fogColor = Vec3(camera->horizonColor.vec());
-        const Vec2 fog{camera->fogStart, camera->fogEnd};
-        s.set("uFog", fog);
-        setSky(s);
+        const Vec2 fog = Vec2(camera->fogStart, camera->fogEnd) * q.drawDistance;
+        g.frameU.skyL = skyL;
+        g.frameU.horizonL = horizonL;
+        g.frameU.groundL = groundL;
+        g.frameU.sunDir = sunDir;
+        g.frameU.fog = fog;
         // Ambient from the sky dome and the light bounced off the ground, in linear light.
-        s.set("uSkyAmbient", skyL * 0.55f + horizonL * 0.25f);
-        s.set("uGroundAmbient", groundL * 0.3f + squared(camera->horizonColor) * 0.05f);
-        s.set("uShadowTexel", g.shadowSize > 0 ? 1.0f / float(g.shadowSize) : 0.0f);
+        g.frameU.skyAmbient = skyL * 0.55f + horizonL * 0.25f;
+        g.frameU.groundAmbient = groundL * 0.3f + horizonL * 0.05f;
         for (int i = g.lights.count; i < kMaxLights; ++i) {
             g.lights.pos[i] = Vec4(0, -1000, 0, 1);
             g.lights.color[i] = Vec4(0, 0, 0, 1);
             g.lights.dir[i] = Vec4(0, -1, 0, 1);
         }
-        glUniform4fv(s.location("uLightPos"), kMaxLights, &g.lights.pos[0].x);
-        glUniform4fv(s.location("uLightColor"), kMaxLights, &g.lights.color[0].x);
-        glUniform4fv(s.location("uLightDir"), kMaxLights, &g.lights.dir[0].x);
+        g.frameVariant = {};
+        g.frameVariant.lamps = q.lamps;
+        g.frameVariant.taps = g.shadowsOn ? q.shadowTaps : 0;
+        g.frameVariant.fog = fog.y > fog.x ? (q.skyFog ? 2 : 1) : 0;
+        g.frameVariant.vertexLight = q.pixelLighting ? 0 : 1;
+        g.bound = nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, g.shadowsOn && g.shadowTex ? g.shadowTex : g.noShadowTex);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
 
-        // Opaque: batches, then the moving renderers.
+        // Opaque, near to far so the depth test spares the pixels behind: the moving
+        // renderers (the car, near the camera), then the batches, each drawing its nearest
+        // cells first, the ones with the nearest far corner first (the ground, which reaches
+        // past everything, last).
         struct Transparent {
             float distance;
             std::function<void()> draw;
         };
         std::vector<Transparent> late;
         const Frustum seenBy(g.viewProj);
-        g.setModel(s, Mat4(1));
-        for (auto& b : g.batches) {
-            if (b.material && b.material->transparent()) {
-                Batch* bp = &b;
-                late.push_back({0, [&g, &s, bp, seenBy] {
-                                    g.setModel(s, Mat4(1));
-                                    g.setMaterial(s, bp->material.get(), bp->receiveShadows);
-                                    g.drawBatch(*bp, seenBy);
-                                }});
-                continue;
-            }
-            g.setMaterial(s, b.material.get(), b.receiveShadows);
-            g.drawBatch(b, seenBy);
-        }
+        const int level = Quality::current();
+        std::vector<std::pair<float, MeshRenderer*>> moving;
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
             if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() ||
-                m->mesh->indices.empty())
+                m->mesh->indices.empty() || m->minQuality > level)
                 continue;
             if (!g.seen(seenBy, *m)) continue;
+            const float d = glm::length(m->transform().position() - g.cameraPos);
             if (m->material && m->material->transparent()) {
-                const float d = glm::length(m->transform().position() - g.cameraPos);
-                late.push_back({d, [&g, &s, m] {
-                                    g.setModel(s, m->transform().drawMatrix());
-                                    g.setMaterial(s, m->material.get(), m->receiveShadows);
+                late.push_back({d, [&g, m] {
+                                    GlProgram& p =
+                                        g.bindSurface(m->material.get(), m->receiveShadows);
+                                    g.setModel(p, m->transform().drawMatrix());
                                     glBindVertexArray(g.gpuMesh(m->mesh)->vao);
                                     g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
                                 }});
                 continue;
             }
-            g.setModel(s, m->transform().drawMatrix());
-            g.setMaterial(s, m->material.get(), m->receiveShadows);
+            moving.emplace_back(d, m);
+        }
+        std::sort(moving.begin(), moving.end(),
+                  [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [d, m] : moving) {
+            GlProgram& p = g.bindSurface(m->material.get(), m->receiveShadows);
+            g.setModel(p, m->transform().drawMatrix());
             glBindVertexArray(g.gpuMesh(m->mesh)->vao);
             g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+        }
+        std::vector<std::pair<float, Batch*>> opaque;
+        for (auto& b : g.batches) {
+            if (b.minQuality > level) continue;
+            if (b.material && b.material->transparent()) {
+                Batch* bp = &b;
+                late.push_back({0, [&g, bp, seenBy] {
+                                    GlProgram& p =
+                                        g.bindSurface(bp->material.get(), bp->receiveShadows);
+                                    g.setModel(p, Mat4(1));
+                                    g.drawBatch(*bp, seenBy);
+                                }});
+                continue;
+            }
+            float reach = 1e30f;
+            for (const Chunk& c : b.chunks)
+                if (seenBy.sees(c.min, c.max))
+                    reach = std::min(reach, glm::length((c.min + c.max) * 0.5f - g.cameraPos) +
+                                                glm::length(c.max - c.min) * 0.5f);
+            if (reach < 1e30f) opaque.emplace_back(reach, &b);
+        }
+        std::sort(opaque.begin(), opaque.end(),
+                  [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [reach, b] : opaque) {
+            GlProgram& p = g.bindSurface(b->material.get(), b->receiveShadows);
+            g.setModel(p, Mat4(1));
+            g.drawBatch(*b, seenBy, &g.cameraPos);
         }
 
         // The sky last among the opaque: only the pixels no surface covered run its shader.
@@ -828,7 +930,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             g.draw(GL_TRIANGLES, 3, false);
             glDepthMask(GL_TRUE);
             glEnable(GL_CULL_FACE);
-            s.use();
+            g.bound = nullptr;
         }
 
         // Transparent surfaces, sprites, trails and particles, farthest first.
@@ -935,8 +1037,8 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         g.color.set("uFogColor", fogColor);
         g.color.set("uFog", fog);
         for (auto& t : late) {
+            g.bound = nullptr;  // colour draws use their own program
             t.draw();
-            s.use();  // surface draws expect their program; colour draws set their own
         }
 
         // Developer lines over everything.

@@ -31,7 +31,7 @@ vec3 skyColour(vec3 d) {
 
 }  // namespace
 
-const char* const kSurfaceVs = R"(#version 330 core
+const char* const kSurfaceVsBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -43,13 +43,27 @@ uniform vec2 uUvScale;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if TAPS > 0
 out vec4 vShadow;
+#endif
+#if VERTEX_LIGHT
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec3 vLight;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = normalize(uNormalMat * aNormal);
     vUv = aUv * uUvScale;
+#if TAPS > 0
     vShadow = uLightViewProj * w;
+#endif
+#if VERTEX_LIGHT
+    vec3 n = vNormal;
+    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) +
+             uSunColorL * max(dot(n, uSunDir), 0.0);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -58,25 +72,29 @@ void main() {
 // lookup, the lamps with a smooth range fall-off; glossy materials ("_gloss") add a sun
 // highlight and a Fresnel reflection of the sky. "_variation" breaks up tiling with a
 // large-scale noise in world space (patches of darker and drier ground). The dissolve
-// cut-off hides the pixels whose block noise is below "_cutoff".
+// cut-off hides the pixels whose block noise is below "_cutoff". Every feature a material
+// or a quality level leaves out is compiled out of its variant: on the software rasteriser
+// even a skipped branch costs every pixel its test.
 const char* const kSurfaceBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+#if TAPS > 0
 in vec4 vShadow;
+#endif
+#if VERTEX_LIGHT
+in vec3 vLight;
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform sampler2D uNoise;
-uniform int uHasTex;
-uniform int uLit;
 uniform float uCutoff;
 uniform float uGloss;
 uniform float uVariation;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec4 uLightPos[8];
@@ -89,7 +107,6 @@ float shadowAt(vec3 n) {
 #if TAPS == 0
     return 1.0;
 #else
-    if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = max(0.0012, 0.0035 * (1.0 - dot(n, uSunDir)));
@@ -112,71 +129,108 @@ float shadowAt(vec3 n) {
 #endif
 }
 void main() {
-    if (uCutoff > 0.0 && hash(floor(vUv * 48.0)) < uCutoff) discard;
+#if CUTOFF
+    if (hash(floor(vUv * 48.0)) < uCutoff) discard;
+#endif
     vec4 base = uColor;
-    if (uHasTex != 0) base *= texture(uTex, vUv);
+#if TEX
+    base *= texture(uTex, vUv);
+#endif
     vec3 albedo = toLinear(base.rgb);
-    if (uVariation > 0.0) {
+#if VARIATION
+    {
         float a = texture(uNoise, vWorld.xz * 0.011).r;
         float b = fract(a * 3.7 + 0.2);
         albedo *= 1.0 + uVariation * (a - 0.5) * 1.1;
         albedo = mix(albedo, albedo * vec3(1.35, 1.12, 0.55), uVariation * smoothstep(0.58, 0.8, b));
     }
+#endif
     vec3 rgb;
     vec3 toEye = uCameraPos - vWorld;
     float dist = length(toEye);
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float sun = max(dot(n, uSunDir), 0.0);
-        float shade = sun > 0.0 ? shadowAt(n) : 0.0;
-        vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-        light += uSunColorL * (sun * shade);
-#if LAMPS > 0
-        for (int i = 0; i < LAMPS; ++i) {
-            // Lamps reach only their range: whole blocks of pixels beyond it skip the rest.
-            vec3 d = uLightPos[i].xyz - vWorld;
-            float len = length(d);
-            if (uLightColor[i].w < 0.5 || len < uLightPos[i].w) {
-                vec3 l = uLightColor[i].w < 0.5 ? -uLightDir[i].xyz : d / max(len, 1e-4);
-                float r = uLightColor[i].w < 0.5 ? 1.0 : 1.0 - len / uLightPos[i].w;
-                float fall = r * r;
-                if (uLightColor[i].w > 1.5)
-                    fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25),
-                                       dot(-l, uLightDir[i].xyz));
-                light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall);
-            }
-        }
+#if LIT && VERTEX_LIGHT
+    rgb = albedo * vLight + toLinear(uEmission);
+#elif LIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float sun = max(dot(n, uSunDir), 0.0);
+#if TAPS > 0
+    float shade = sun > 0.0 ? shadowAt(n) : 0.0;
+#else
+    float shade = 1.0;
 #endif
-        rgb = albedo * light;
-        if (uGloss > 0.0) {
-            vec3 v = toEye / max(dist, 1e-4);
-            vec3 h = normalize(v + uSunDir);
-            float nh = max(dot(n, h), 0.0);
-            float nh2 = nh * nh, nh4 = nh2 * nh2, nh8 = nh4 * nh4, nh16 = nh8 * nh8;
-            float spec = nh16 * nh16 * nh16 * shade;
-            float nv = 1.0 - max(dot(n, v), 0.0);
-            float nv2 = nv * nv;
-            float fresnel = uGloss * (0.05 + 0.95 * nv2 * nv2 * nv);
-            rgb = mix(rgb, skyColour(reflect(-v, n)) * (0.35 + 0.65 * shade), fresnel);
-            rgb += uSunColorL * (spec * uGloss * 3.0);
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    light += uSunColorL * (sun * shade);
+#if LAMPS > 0
+    for (int i = 0; i < LAMPS; ++i) {
+        // Lamps reach only their range: whole blocks of pixels beyond it skip the rest.
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float len = length(d);
+        if (uLightColor[i].w < 0.5 || len < uLightPos[i].w) {
+            vec3 l = uLightColor[i].w < 0.5 ? -uLightDir[i].xyz : d / max(len, 1e-4);
+            float r = uLightColor[i].w < 0.5 ? 1.0 : 1.0 - len / uLightPos[i].w;
+            float fall = r * r;
+            if (uLightColor[i].w > 1.5)
+                fall *= smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.25),
+                                   dot(-l, uLightDir[i].xyz));
+            light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall);
         }
-        rgb += toLinear(uEmission);
-    } else {
-        rgb = albedo + toLinear(uEmission);
     }
-    if (uFog.y > uFog.x) {
+#endif
+    rgb = albedo * light;
+#if GLOSS
+    {
+        vec3 v = toEye / max(dist, 1e-4);
+        vec3 h = normalize(v + uSunDir);
+        float nh = max(dot(n, h), 0.0);
+        float nh2 = nh * nh, nh4 = nh2 * nh2, nh8 = nh4 * nh4, nh16 = nh8 * nh8;
+        float spec = nh16 * nh16 * nh16 * shade;
+        float nv = 1.0 - max(dot(n, v), 0.0);
+        float nv2 = nv * nv;
+        float fresnel = uGloss * (0.05 + 0.95 * nv2 * nv2 * nv);
+        rgb = mix(rgb, skyColour(reflect(-v, n)) * (0.35 + 0.65 * shade), fresnel);
+        rgb += uSunColorL * (spec * uGloss * 3.0);
+    }
+#endif
+    rgb += toLinear(uEmission);
+#else
+    rgb = albedo + toLinear(uEmission);
+#endif
+#if FOG == 2
+    {
         float f = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         vec3 d = -toEye / max(dist, 1e-4);
         rgb = mix(rgb, skyColour(vec3(d.x, max(d.y, 0.0) * 0.3, d.z)), f * (2.0 - f));
     }
+#elif FOG == 1
+    {
+        // The plain form: the horizon's colour whatever the direction.
+        float f = clamp((dist - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        rgb = mix(rgb, uHorizonL, f * (2.0 - f));
+    }
+#endif
     fragColor = vec4(toDisplay(rgb), base.a);
 }
 )";
 
-std::string surfaceFs(int lamps, int taps) {
-    return "#version 330 core\n#define LAMPS " + std::to_string(lamps) + "\n#define TAPS " +
-           std::to_string(taps) + "\n" + kCommon + kSurfaceBody;
+namespace {
+std::string surfaceDefines(const SurfaceVariant& v) {
+    auto line = [](const char* name, int value) {
+        return std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    };
+    return std::string("#version 330 core\n") + line("LAMPS", v.lamps) + line("TAPS", v.taps) +
+           line("TEX", v.texture) + line("LIT", v.lit) + line("GLOSS", v.gloss) +
+           line("VARIATION", v.variation) + line("CUTOFF", v.cutoff) + line("FOG", v.fog) +
+           line("VERTEX_LIGHT", v.vertexLight);
+}
+}  // namespace
+
+std::string surfaceVs(const SurfaceVariant& v) {
+    return surfaceDefines(v) + kCommon + kSurfaceVsBody;
+}
+
+std::string surfaceFs(const SurfaceVariant& v) {
+    return surfaceDefines(v) + kCommon + kSurfaceBody;
 }
 
 const char* const kShadowVs = R"(#version 330 core

@@ -8,16 +8,36 @@
 // clipping) and a square root back to display values. The sky takes the same way, so fogged
 // hills melt into the sky behind them.
 //
-// The surface fragment shader is compiled in variants: LAMPS (point and spot lights, an
-// unrolled loop: a counted loop costs several times more on the software rasteriser) and
-// TAPS (shadow-map lookups per pixel: 0 none, 1, 4 or 9 for softer edges).
+// The surface shaders are compiled in variants (SurfaceVariant): LAMPS (point and spot
+// lights, an unrolled loop: a counted loop costs several times more on the software
+// rasteriser), TAPS (shadow-map lookups per pixel: 0 none, 1, 4 or 9 for softer edges), and
+// one switch per feature a material or a quality level may leave out (texture, lighting,
+// gloss, ground variation, dissolve, the fog's form, lighting per vertex instead of per
+// pixel), so a surface pays only for what it shows.
 #include <string>
 
 namespace eng::shaders {
 
-extern const char* const kSurfaceVs;
-/// The surface fragment shader with its variant defines in front.
-std::string surfaceFs(int lamps, int taps);
+struct SurfaceVariant {
+    int lamps = 0;        ///< 0..8
+    int taps = 0;         ///< 0, 1, 4 or 9
+    int texture = 0;      ///< samples the main texture
+    int lit = 1;          ///< 0: colour x texture + emission
+    int gloss = 0;        ///< sun highlight and sky reflection
+    int variation = 0;    ///< large-scale ground patches
+    int cutoff = 0;       ///< the dissolve
+    int fog = 0;          ///< 0 none, 1 towards the horizon colour, 2 towards the sky's colour there
+    int vertexLight = 0;  ///< ambient and sun per vertex, no shadows or lamps (the lowest level)
+    /// A small number naming the variant (the programs' cache key).
+    int key() const {
+        return lamps | taps << 4 | texture << 8 | lit << 9 | gloss << 10 | variation << 11 |
+               cutoff << 12 | fog << 13 | vertexLight << 15;
+    }
+};
+
+/// The surface vertex and fragment shaders of a variant, defines in front.
+std::string surfaceVs(const SurfaceVariant& v);
+std::string surfaceFs(const SurfaceVariant& v);
 extern const char* const kShadowVs;
 extern const char* const kShadowFs;
 extern const char* const kColorVs;

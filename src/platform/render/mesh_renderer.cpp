@@ -8,7 +8,7 @@
 
 namespace eng {
 
-REFLECT_FIELDS(MeshRenderer, mesh, material, castShadows, receiveShadows, isStatic)
+REFLECT_FIELDS(MeshRenderer, mesh, material, castShadows, receiveShadows, isStatic, minQuality)
 
 Material& MeshRenderer::instanceMaterial() {
     if (!instanced_ || !material) {

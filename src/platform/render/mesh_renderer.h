@@ -20,6 +20,9 @@ class MeshRenderer : public Component, public MeshSource {
     bool receiveShadows = true;
     /// Scenery that does not move: batched with the other static renderers of its material.
     bool isStatic = false;
+    /// The lowest quality level (index, Quality) that draws it: dressing that only the
+    /// higher levels can afford (0: every level).
+    int minQuality = 0;
 
     std::shared_ptr<const MeshData> meshData() const override { return mesh; }
     /// The renderer's own copy of its material, made on first use, so changes through it

@@ -23,6 +23,10 @@ struct QualityLevel {
     int lamps = 2;                ///< point and spot lights that light surfaces (0..8)
     float clouds = 1;             ///< cloud cover drawn in the sky (0: a clear sky)
     bool gloss = true;            ///< glossy paint and glass reflect the sky and the sun
+    bool pixelLighting = true;    ///< false: ambient and sun per vertex (no shadows, lamps, gloss)
+    bool skyFog = true;           ///< fog takes the sky's colour in each direction (else the horizon's)
+    bool groundVariation = true;  ///< large-scale patches on the ground ("_variation")
+    float drawDistance = 1;       ///< multiplies the cameras' far plane and fog distances
 };
 
 class Quality {

@@ -25,11 +25,13 @@ bool AudioContent::registerAll() {
             });
         for (const SongInfo& s : SongComposer::songs())
             // Songs are made when first played, not while the scene that lists them loads.
+            // Its length is known at once: a voice that nobody hears never needs the samples.
             eng::AudioClipLibrary::add("song:" + s.title, [t = s.title] {
-                return std::make_shared<eng::AudioClip>("song:" + t, 1, SongComposer::kRate, [t] {
-                    auto made = SongComposer::make(t);
-                    return made ? made->takeSamples() : std::vector<float>{};
-                });
+                return std::make_shared<eng::AudioClip>(
+                    "song:" + t, 1, SongComposer::kRate, SongComposer::frames(t), [t] {
+                        auto made = SongComposer::make(t);
+                        return made ? made->takeSamples() : std::vector<float>{};
+                    });
             });
         return true;
     }();

@@ -270,32 +270,48 @@ struct NoteKey {
     }
 };
 
+enum Part { Intro, Verse, Chorus, Break, Outro };
+
+// Sections: intro, then verse and chorus (with one break) until the song is long enough,
+// then the outro. The length check keeps every song over a minute. `seconds` is the
+// length of the form; the song has a tail of 1.5 s after it.
+std::vector<std::pair<Part, int>> songForm(float stepSeconds, float& seconds) {
+    const float barSeconds = 16 * stepSeconds;
+    std::vector<std::pair<Part, int>> form{{Intro, 4}};
+    seconds = 4 * barSeconds;
+    bool broke = false;
+    while (seconds < 56) {
+        for (Part p : {Verse, Chorus}) {
+            form.push_back({p, 8});
+            seconds += 8 * barSeconds;
+        }
+        if (!broke) {
+            form.push_back({Break, 4});
+            seconds += 4 * barSeconds;
+            broke = true;
+        }
+    }
+    form.push_back({Outro, 4});
+    seconds += 4 * barSeconds;
+    return form;
+}
+
+size_t songFrames(float seconds) {
+    return size_t((seconds + 1.5f) * R);
+}
+
+float stepSecondsOf(const Style& s) {
+    return 60.f / s.info.bpm / 4;
+}
+
 class Renderer {
   public:
-    Renderer(const Style& s) : s_(s), stepSeconds_(60.f / s.info.bpm / 4) {}
+    Renderer(const Style& s) : s_(s), stepSeconds_(stepSecondsOf(s)) {}
 
     std::shared_ptr<eng::AudioClip> render() {
-        // Sections: intro, then verse and chorus (with one break) until the song is long
-        // enough, then the outro. The length check keeps every song over a minute.
-        enum Part { Intro, Verse, Chorus, Break, Outro };
-        std::vector<std::pair<Part, int>> form{{Intro, 4}};
-        float seconds = 4 * barSeconds();
-        bool broke = false;
-        while (seconds < 56) {
-            for (Part p : {Verse, Chorus}) {
-                form.push_back({p, 8});
-                seconds += 8 * barSeconds();
-            }
-            if (!broke) {
-                form.push_back({Break, 4});
-                seconds += 4 * barSeconds();
-                broke = true;
-            }
-        }
-        form.push_back({Outro, 4});
-        seconds += 4 * barSeconds();
-
-        const size_t total = size_t((seconds + 1.5f) * R);
+        float seconds = 0;
+        const auto form = songForm(stepSeconds_, seconds);
+        const size_t total = songFrames(seconds);
         dry_.assign(total, 0);
         lead_.assign(total, 0);
         makeMotifs();
@@ -548,6 +564,16 @@ const std::vector<SongInfo>& SongComposer::songs() {
         return v;
     }();
     return list;
+}
+
+size_t SongComposer::frames(const std::string& title) {
+    for (const Style& s : styles())
+        if (s.info.title == title) {
+            float seconds = 0;
+            songForm(stepSecondsOf(s), seconds);
+            return songFrames(seconds);
+        }
+    return 0;
 }
 
 std::shared_ptr<eng::AudioClip> SongComposer::make(const std::string& title) {

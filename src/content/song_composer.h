@@ -23,6 +23,8 @@ class SongComposer {
   public:
     static constexpr int kRate = 32000;
     static const std::vector<SongInfo>& songs();
+    /// The song's length in frames, known without making it (0 for an unknown title).
+    static size_t frames(const std::string& title);
     /// The song's clip (named "song:" + title), or null for an unknown title.
     static std::shared_ptr<eng::AudioClip> make(const std::string& title);
 };

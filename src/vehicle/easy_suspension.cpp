@@ -18,7 +18,11 @@ void EasySuspension::onStart() {
 void EasySuspension::onFrame() {
     const float comY = m_Rigidbody ? m_Rigidbody->centerOfMass.y : 0.0f;
     const float g = glm::length(eng::Physics::gravity());
-    for (eng::WheelCollider* w : gameObject().getComponentsInChildren<eng::WheelCollider>()) {
+    if (wheelsShape_ != eng::SceneShape::version()) {
+        wheels_ = gameObject().getComponentsInChildren<eng::WheelCollider>();
+        wheelsShape_ = eng::SceneShape::version();
+    }
+    for (eng::WheelCollider* w : wheels_) {
         if (!w->isActiveAndEnabled()) continue;
         const float m = w->sprungMass;
         // Until the first physics step has split the body's mass over the wheels, a wheel

@@ -5,11 +5,14 @@
 // `forceShift` below the centre of mass, and optionally sets the suspension travel from
 // the target position. Recomputed every frame from the wheels' current sprung masses.
 // Sits on the car's root object. Main thread only.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/data/reflect.h"
 
 namespace eng {
 class Rigidbody;
+class WheelCollider;
 }
 
 namespace game {
@@ -26,6 +29,9 @@ class EasySuspension : public eng::Component {
 
   private:
     eng::Ref<eng::Rigidbody> m_Rigidbody;
+    // The wheels of the hierarchy, looked up again only when the scene's shape changes.
+    std::vector<eng::WheelCollider*> wheels_;
+    uint64_t wheelsShape_ = 0;
 };
 
 }  // namespace game

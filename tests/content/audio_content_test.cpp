@@ -75,7 +75,14 @@ TEST(SongComposer, FourSongsOverAMinuteEachWithTheirOwnTempo) {
         EXPECT_GT(20 * std::log10(rms), -20.f) << "sensible loudness";
         EXPECT_LT(20 * std::log10(rms), -12.f);
         EXPECT_EQ(hash(clip->samples()), hash(SongComposer::make(info.title)->samples()));
+        // The length is known without making the song: the library's clip plays silently
+        // on the null device for exactly as long as the made one.
+        EXPECT_EQ(SongComposer::frames(info.title), clip->frames());
+        auto listed = eng::AudioClipLibrary::get("song:" + info.title);
+        ASSERT_TRUE(listed.ok());
+        EXPECT_EQ(listed.value()->frames(), clip->frames());
     }
+    EXPECT_EQ(SongComposer::frames("No Such Song"), 0u);
     std::sort(tempos.begin(), tempos.end());
     EXPECT_EQ(std::unique(tempos.begin(), tempos.end()), tempos.end())
         << "no two songs share a tempo";

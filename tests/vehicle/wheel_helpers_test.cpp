@@ -161,4 +161,21 @@ TEST_F(EasySuspensionTest, TargetOfZeroKeepsTheTravel) {
     EXPECT_NEAR(wheel(1).suspensionSpring.spring, wheel(1).sprungMass * 64, 1e-2f);
 }
 
+TEST_F(EasySuspensionTest, WheelsAddedOrRemovedLaterAreFollowed) {
+    CarSpec spec;
+    spec.carComponents = R"(, {"type": "EasySuspension"})";
+    loadCar(spec);
+    stepFrames(20, 0.02);
+    engine().setTimeScale(0);
+    // A wheel removed from the car is never touched again (its memory is gone) ...
+    engine().destroy(&wheel(3).gameObject());
+    stepFrames(2);
+    // ... and one added later is tuned from its first frame.
+    auto& extra = engine().createObject("Extra", &car().transform());
+    auto& w = extra.addComponent<eng::WheelCollider>();
+    w.sprungMass = 300;
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(w.suspensionSpring.spring, 30000);
+}
+
 }  // namespace

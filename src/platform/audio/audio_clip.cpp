@@ -44,10 +44,23 @@ AudioClip::AudioClip(std::string name, int channels, int sampleRate,
       sampleRate_(std::max(1, sampleRate)),
       make_(std::move(make)) {}
 
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, size_t frames,
+                     std::function<std::vector<float>()> make)
+    : AudioClip(std::move(name), channels, sampleRate, std::move(make)) {
+    frames_ = frames;
+    knownFrames_ = true;
+}
+
 void AudioClip::finish() const {
     samples_ = make_();
-    samples_.resize(samples_.size() - samples_.size() % size_t(channels_));
-    frames_ = samples_.size() / size_t(channels_);
+    if (knownFrames_) {
+        // frames_ stays as it is: other threads read it while the samples are made.
+        samples_.resize(frames_ * size_t(channels_), 0.f);
+    } else {
+        samples_.resize(samples_.size() - samples_.size() % size_t(channels_));
+        frames_ = samples_.size() / size_t(channels_);
+    }
+    ready_.store(true, std::memory_order_release);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::decodeWav(const std::vector<uint8_t>& b,

@@ -4,6 +4,7 @@
 // 24-, 32-bit integer or 32-bit float PCM, any rate, 1–8 channels) or an Ogg Vorbis file. Shared by
 // std::shared_ptr; the mixer keeps a clip alive while a voice plays it. Loading and
 // writing run on the main thread; reading samples is safe from any thread.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,13 +23,18 @@ class AudioClip {
     /// length, frames or samples): a long song costs nothing until it is first played.
     AudioClip(std::string name, int channels, int sampleRate,
               std::function<std::vector<float>()> make);
+    /// The same with the length known beforehand: only the samples wait for their first
+    /// use, so a voice can play it silently (the null device) without making it at all.
+    /// What `make` returns is cut or padded with silence to `frames`.
+    AudioClip(std::string name, int channels, int sampleRate, size_t frames,
+              std::function<std::vector<float>()> make);
 
     /// "sound:Backfire", "song:...", or the file path it came from.
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int sampleRate() const { return sampleRate_; }
     size_t frames() const {
-        ready();
+        if (!knownFrames_) ready();
         return frames_;
     }
     /// Seconds.
@@ -37,6 +43,10 @@ class AudioClip {
         ready();
         return samples_;
     }
+    /// True once the samples exist (always for a clip made from samples). Any thread.
+    bool samplesReady() const { return !make_ || ready_.load(std::memory_order_acquire); }
+    /// Makes the samples now if they wait for their first use (any thread; once).
+    void prepare() const { ready(); }
     /// Moves the samples out of a clip that nothing else holds (it is empty after).
     std::vector<float> takeSamples() {
         ready();
@@ -70,6 +80,8 @@ class AudioClip {
     mutable std::vector<float> samples_;
     std::function<std::vector<float>()> make_;
     mutable std::once_flag made_;
+    mutable std::atomic<bool> ready_{false};
+    bool knownFrames_ = false;
 };
 
 }  // namespace eng

@@ -86,6 +86,8 @@ AudioSystem::AudioSystem(bool headless) {
 }
 
 AudioSystem::~AudioSystem() {
+    for (Maker& m : makers_)
+        m.thread.join();
     if (device_) SDL_CloseAudioDevice(device_);  // the callback thread has ended after this
     device_ = 0;
     mixer_.reset();
@@ -146,8 +148,32 @@ void AudioSystem::releaseSlot(int slot) {
     freeSlots_.push_back(slot);
 }
 
+void AudioSystem::makeInBackground(const std::shared_ptr<AudioClip>& clip) {
+    if (clip->samplesReady()) return;
+#ifdef FLIPDRIVE_WEB
+    clip->prepare();  // no threads in the browser: made on its first play
+#else
+    for (const Maker& m : makers_)
+        if (m.clip == clip) return;
+    makers_.push_back({clip, std::thread([c = clip] { c->prepare(); })});
+#endif
+}
+
+void AudioSystem::joinMakers() {
+    for (size_t i = 0; i < makers_.size();)
+        if (makers_[i].clip->samplesReady()) {
+            makers_[i].thread.join();
+            makers_.erase(makers_.begin() + long(i));
+        } else {
+            ++i;
+        }
+}
+
 void AudioSystem::play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p,
                        double from) {
+    // A sound card needs the samples: a song is made beside the game, not on the main
+    // thread, and plays on silently until it is there.
+    if (device_) makeInBackground(clip);
     Slot& s = slots_[slot];
     s.generation++;
     s.state = VoiceState::Playing;
@@ -248,23 +274,35 @@ void AudioSystem::removeSource(AudioSource* s) {
 // ---- frame hooks ------------------------------------------------------------------------------
 
 void AudioSystem::beginFrame(Engine& e) {
-    mixer_->collectGarbage();
-    // Changes made between frames (tools, tests) go out before the null device mixes.
-    syncAll();
-    if (device_) return;
-    // The null device: the time since the last frame is mixed now, on real time, so
+    // The null device: the time since the last frame is played now, on real time, so
     // sources end when they would have on a sound card. The fraction of a sample frame
     // is carried so long runs do not drift.
-    pendingFrames_ += double(e.time().unscaledDeltaTime) * mixer_->sampleRate();
-    const int frames = int(pendingFrames_);
-    pendingFrames_ -= frames;
-    if (frames <= 0) return;
-    scratch_.resize(size_t(frames) * 2);
-    mixer_->render(scratch_.data(), frames);
-    float peak = 0;
-    for (float v : scratch_)
-        peak = std::max(peak, std::fabs(v));
-    lastPeak_ = peak;
+    int frames = 0;
+    if (!device_) {
+        pendingFrames_ += double(e.time().unscaledDeltaTime) * mixer_->sampleRate();
+        frames = int(pendingFrames_);
+        pendingFrames_ -= frames;
+        // A frame too short for a sample keeps the last block's level; its clips may be
+        // let go below, so the level is taken while they are held.
+        if (frames <= 0) (void)lastPeak();
+    }
+    mixer_->collectGarbage();
+    if (!makers_.empty()) joinMakers();
+    // Changes made between frames (tools, tests) go out before the null device plays.
+    syncAll();
+    if (device_ || frames <= 0) return;
+    // Nobody hears the null device: its voices move on without being mixed.
+    mixer_->advance(frames);
+    peakKnown_ = false;
+}
+
+float AudioSystem::lastPeak() const {
+    if (device_) return 0;
+    if (!peakKnown_) {
+        lastPeak_ = mixer_->advancedPeak();
+        peakKnown_ = true;
+    }
+    return lastPeak_;
 }
 
 void AudioSystem::endFrame(Engine&) {

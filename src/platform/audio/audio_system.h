@@ -1,8 +1,8 @@
 #pragma once
 // AudioSystem: the main-thread side of the audio facility. It owns the VoiceMixer and the
 // output device — the SDL audio device in a window, or the null device in headless runs
-// (and when no sound card opens), which mixes the same way on the main thread, advancing
-// by each frame's real (unscaled) length. So a clip ends after its length, and
+// (and when no sound card opens), which moves the voices on the same way on the main
+// thread, advancing by each frame's real (unscaled) length, without mixing them. So a clip ends after its length, and
 // AudioSource::isPlaying turns false, exactly as with a sound card; audio never follows
 // the game's time scale.
 //
@@ -12,6 +12,7 @@
 #include <SDL2/SDL_audio.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -38,8 +39,9 @@ class AudioSystem final : public EngineSystem {
     bool hasDevice() const { return device_ != 0; }
     int sampleRate() const { return mixer_->sampleRate(); }
     VoiceMixer& mixer() { return *mixer_; }
-    /// Peak level of the null device's last mixed block (0 with a real device).
-    float lastPeak() const { return lastPeak_; }
+    /// Peak level of the null device's last block (0 with a real device). The null device
+    /// does not mix; the block is mixed when this is asked for.
+    float lastPeak() const;
 
     // ---- voice slots (AudioSource) --------------------------------------------------------
     /// −1 when every voice is taken (warned once).
@@ -71,6 +73,12 @@ class AudioSystem final : public EngineSystem {
         std::shared_ptr<AudioClip> clip;
         VoiceParams sent;
     };
+    struct Maker {
+        std::shared_ptr<AudioClip> clip;
+        std::thread thread;
+    };
+    void makeInBackground(const std::shared_ptr<AudioClip>& clip);
+    void joinMakers();
     void send(const VoiceCommand& c);
     void sendToSlot(VoiceCommand::Type type, int slot);
     void flush();
@@ -84,10 +92,11 @@ class AudioSystem final : public EngineSystem {
     std::vector<int> freeSlots_;
     std::vector<VoiceCommand> backlog_;
     std::vector<Ref<AudioSource>> sources_;
-    std::vector<float> scratch_;
+    std::vector<Maker> makers_;  // clips being made for the sound card
     double pendingFrames_ = 0;
     uint64_t mixerVersion_ = 0;
-    float lastPeak_ = 0;
+    mutable float lastPeak_ = 0;
+    mutable bool peakKnown_ = true;
     bool warnedFull_ = false;
 };
 

@@ -21,6 +21,8 @@ VoiceMixer::~VoiceMixer() {
 }
 
 void VoiceMixer::collectGarbage() {
+    // The recorded block may name clips whose holders go now.
+    segments_.clear();
     while (auto h = garbage_.pop())
         delete *h;
 }
@@ -117,6 +119,25 @@ void VoiceMixer::applyPending(Voice& v, int slot) {
     }
 }
 
+namespace {
+
+// Output frames a voice at `pos` can play before it reaches the clip's end: the smallest
+// k with pos + k·step ≥ total, at most `limit`. Positions are always the segment's start
+// plus a whole number of steps, so mixing and the silent advance land on the same values.
+int framesBeforeEnd(double pos, double step, double total, int limit) {
+    if (pos >= total) return 0;
+    if (!(step > 0) || pos + double(limit) * step < total) return limit;
+    int k = int(std::clamp(std::ceil((total - pos) / step), 0.0, double(limit)));
+    while (k > 0 && pos + double(k - 1) * step >= total)
+        --k;
+    while (k < limit && pos + double(k) * step < total)
+        ++k;
+    return k;
+}
+
+}  // namespace
+
+template <bool Mix>
 void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
     const float rampStep = 1.f / kRampFrames;
     int done = 0;
@@ -143,17 +164,20 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
             n = std::min(n, rampLen);
             dg = diff / float(rampLen);
         }
-        const float* data = clip.samples().data();
         const int ch = clip.channels();
-        const double total = double(clip.frames());
+        const size_t clipFrames = clip.frames();
+        const double total = double(clipFrames);
         const double step = std::max(0.f, v.params.pitch) * double(clip.sampleRate()) / sampleRate_;
         const bool loop = v.params.loop;
+        // Samples that are still being made (a song made in the background) are not mixed:
+        // the voice goes on silently, so it stays where it would be with them.
+        const bool audible = Mix && clip.samplesReady();
+        const float* data = audible ? clip.samples().data() : nullptr;
         float g = v.gain;
         double pos = v.pos;
-        float* o = out + size_t(done) * 2;
         int i = 0;
         bool ended = false;
-        for (; i < n; ++i) {
+        while (i < n) {
             if (pos >= total) {
                 if (loop && total > 0) {
                     pos = std::fmod(pos, total);
@@ -162,19 +186,31 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
                     break;
                 }
             }
-            const size_t i0 = size_t(pos);
-            const float frac = float(pos - double(i0));
-            size_t i1 = i0 + 1;
-            const bool last = i1 >= clip.frames();
-            if (last) i1 = loop ? 0 : i0;
-            g += dg;
-            const float* a = data + i0 * ch;
-            const float* b = data + i1 * ch;
-            const float l = a[0] + (b[0] - a[0]) * frac;
-            const float r = ch > 1 ? a[1] + (b[1] - a[1]) * frac : l;
-            o[2 * i] += l * g;
-            o[2 * i + 1] += r * g;
-            pos += step;
+            const int k = framesBeforeEnd(pos, step, total, n - i);
+            if (audible) {
+                float* o = out + size_t(done + i) * 2;
+                for (int j = 0; j < k; ++j) {
+                    const double p = pos + double(j) * step;
+                    const size_t i0 = size_t(p);
+                    const float frac = float(p - double(i0));
+                    size_t i1 = i0 + 1;
+                    if (i1 >= clipFrames) i1 = loop ? 0 : i0;
+                    g += dg;
+                    const float* a = data + i0 * ch;
+                    const float* b = data + i1 * ch;
+                    const float l = a[0] + (b[0] - a[0]) * frac;
+                    const float r = ch > 1 ? a[1] + (b[1] - a[1]) * frac : l;
+                    o[2 * j] += l * g;
+                    o[2 * j + 1] += r * g;
+                }
+            } else {
+                if (!Mix && k > 0) segments_.push_back({&clip, pos, step, g, dg, done + i, k, loop});
+                if (dg != 0)
+                    for (int j = 0; j < k; ++j)
+                        g += dg;
+            }
+            pos += double(k) * step;
+            i += k;
         }
         if (i == n && dg != 0) g = target;  // no drift from summing the steps
         // The last sample has played: the end belongs to this block, not the next one.
@@ -199,6 +235,19 @@ void VoiceMixer::renderVoice(Voice& v, int slot, float* out, int frames) {
 
 void VoiceMixer::render(float* out, int frames) {
     std::fill(out, out + size_t(frames) * 2, 0.f);
+    run<true>(out, frames);
+    for (int i = 0; i < frames * 2; ++i)
+        out[i] = std::clamp(out[i], -1.f, 1.f);
+}
+
+void VoiceMixer::advance(int frames) {
+    segments_.clear();
+    blockFrames_ = frames;
+    run<false>(nullptr, frames);
+}
+
+template <bool Mix>
+void VoiceMixer::run(float* out, int frames) {
     // Holders that did not fit the garbage queue last time go first.
     while (!garbageOverflow_.empty() && garbage_.push(garbageOverflow_.back()))
         garbageOverflow_.pop_back();
@@ -208,14 +257,44 @@ void VoiceMixer::render(float* out, int frames) {
     for (int s = 0; s < kMaxVoices; ++s) {
         Voice& v = voices_[s];
         if (!v.running && !v.next) continue;
-        renderVoice(v, s, out, frames);
+        renderVoice<Mix>(v, s, out, frames);
         if (v.clip)
             status_[s].seconds.store(v.pos / v.clip->sampleRate(), std::memory_order_release);
         if (v.running && v.gain > 0) ++active;
     }
-    for (int i = 0; i < frames * 2; ++i)
-        out[i] = std::clamp(out[i], -1.f, 1.f);
     active_.store(active, std::memory_order_release);
+}
+
+float VoiceMixer::advancedPeak() const {
+    if (segments_.empty()) return 0;
+    // The block mixed now from what the advance recorded, the same sums as render().
+    std::vector<float> out(size_t(blockFrames_) * 2, 0.f);
+    for (const Segment& s : segments_) {
+        const AudioClip& clip = *s.clip;
+        const float* data = clip.samples().data();
+        const int ch = clip.channels();
+        const size_t clipFrames = clip.frames();
+        float g = s.gain;
+        float* o = out.data() + size_t(s.offset) * 2;
+        for (int j = 0; j < s.frames; ++j) {
+            const double p = s.pos + double(j) * s.step;
+            const size_t i0 = size_t(p);
+            const float frac = float(p - double(i0));
+            size_t i1 = i0 + 1;
+            if (i1 >= clipFrames) i1 = s.loop ? 0 : i0;
+            g += s.dg;
+            const float* a = data + i0 * ch;
+            const float* b = data + i1 * ch;
+            const float l = a[0] + (b[0] - a[0]) * frac;
+            const float r = ch > 1 ? a[1] + (b[1] - a[1]) * frac : l;
+            o[2 * j] += l * g;
+            o[2 * j + 1] += r * g;
+        }
+    }
+    float peak = 0;
+    for (float v : out)
+        peak = std::max(peak, std::fabs(std::clamp(v, -1.f, 1.f)));
+    return peak;
 }
 
 }  // namespace eng

@@ -75,6 +75,13 @@ class VoiceMixer {
     // ---- audio thread -----------------------------------------------------------------
     /// Mixes `frames` stereo frames into `out` (overwritten).
     void render(float* out, int frames);
+    /// Everything render() does but the mixing (the null device, which nobody hears):
+    /// voices move on, ramp, end and start exactly as there, at a cost per voice rather
+    /// than per sample. What would have been mixed is noted so advancedPeak() can tell.
+    void advance(int frames);
+    /// The peak level of the last advance()'s block, mixed on demand (0 when silent or
+    /// after collectGarbage()). Same thread as advance().
+    float advancedPeak() const;
 
   private:
     struct Voice {
@@ -105,7 +112,22 @@ class VoiceMixer {
         return v.stopPending || v.next || v.seekSeconds >= 0 || v.paused;
     }
     void applyPending(Voice& v, int slot);
+    template <bool Mix>
+    void run(float* out, int frames);
+    template <bool Mix>
     void renderVoice(Voice& v, int slot, float* out, int frames);
+
+    // A stretch of one voice in the last advance()'s block: `frames` output frames from
+    // clip position `pos` in steps of `step`, the gain starting at `gain` and moving by `dg`.
+    struct Segment {
+        const AudioClip* clip;
+        double pos, step;
+        float gain, dg;
+        int offset, frames;
+        bool loop;
+    };
+    std::vector<Segment> segments_;
+    int blockFrames_ = 0;
 
     int sampleRate_;
     std::array<Voice, kMaxVoices> voices_;

@@ -26,12 +26,27 @@
 //  sequences; deactivating or destroying the object ends them.
 //
 // Components are owned by their GameObject and destroyed with it. Main thread only.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/handle.h"
 #include "platform/core/sequence.h"
 
 namespace eng {
+
+/// The shape of the scenes: a number that changes whenever an object is made, asked to be
+/// destroyed or freed, a component is added, asked to be removed or freed, a transform's
+/// parent or sibling order changes, or an object's active state in the hierarchy changes
+/// (in any engine of the process). A look-up that depends on nothing else — which object
+/// has which component, in which order, active or not — may be kept while it stays the
+/// same. Main thread only.
+struct SceneShape {
+    static uint64_t version() { return version_; }
+    static void changed() { ++version_; }
+
+  private:
+    static inline uint64_t version_ = 1;
+};
 
 class Engine;
 class GameObject;

@@ -232,6 +232,7 @@ void Engine::endBuild() {
     for (GameObject* o : batch) {
         Transform* p = o->transform().parent();
         o->activeInHierarchy_ = o->activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
+        SceneShape::changed();
         o->building_ = false;
     }
     std::vector<Ref<GameObject>> refs(batch.begin(), batch.end());
@@ -255,6 +256,7 @@ void Engine::destroy(GameObject* object) {
         o->destroyRequested_ = true;
         for (auto& c : o->components_)
             c->destroyRequested_ = true;
+        SceneShape::changed();
         for (Transform* ch : o->transform().children())
             stack.push_back(&ch->gameObject());
     }
@@ -268,6 +270,7 @@ void Engine::destroy(Component* component) {
         return;
     }
     component->destroyRequested_ = true;
+    SceneShape::changed();
     pendingDestroyComponents_.push_back(component);
 }
 
@@ -319,6 +322,7 @@ void Engine::destroyComponentNow(Component& c) {
         if (list[i].get() == &c) {
             auto keep = std::move(list[i]);
             list.erase(list.begin() + long(i));
+            SceneShape::changed();
             break;  // `keep` frees the component here
         }
 }
@@ -372,6 +376,7 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
     for (auto i = it; i != objects_.end(); ++i)
         doomed.push_back(std::move(*i));
     objects_.erase(it, objects_.end());
+    SceneShape::changed();
     std::reverse(doomed.begin(), doomed.end());
     doomed.clear();
 }

@@ -72,13 +72,28 @@ class Engine {
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     /// First component of type T on an active object, in creation order.
+    /// Kept from the last call while the scene's shape (SceneShape) is the same: parts of
+    /// the game ask for it every frame.
     template <class T>
     T* findFirst(bool includeInactive = false) const {
+        struct Kept {
+            const Engine* engine = nullptr;
+            uint64_t shape = 0;
+            T* found = nullptr;
+        };
+        static Kept kept[2];
+        Kept& k = kept[includeInactive ? 1 : 0];
+        if (k.engine == this && k.shape == SceneShape::version()) return k.found;
+        T* found = nullptr;
         for (auto& o : objects_) {
             if (o->destroyRequested_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* t = o->getComponent<T>()) return t;
+            if (T* t = o->getComponent<T>()) {
+                found = t;
+                break;
+            }
         }
-        return nullptr;
+        k = {this, SceneShape::version(), found};
+        return found;
     }
     template <class T>
     std::vector<T*> findAll(bool includeInactive = false) const {

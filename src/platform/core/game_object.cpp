@@ -6,6 +6,7 @@ namespace eng {
 
 GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)) {
+    SceneShape::changed();
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->object_ = this;
@@ -13,6 +14,7 @@ GameObject::GameObject(Engine& engine, std::string name)
 }
 
 GameObject::~GameObject() {
+    SceneShape::changed();
     // Components go in reverse order, the Transform (first) last.
     while (components_.size() > 1)
         components_.pop_back();
@@ -29,6 +31,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     components_.push_back(std::move(c));
+    SceneShape::changed();
     engine_->componentAttached(ref);
     return ref;
 }
@@ -48,6 +51,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::refreshFlagsOnly(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
+    SceneShape::changed();
     for (Transform* c : transform_->children())
         c->gameObject().refreshFlagsOnly(activeInHierarchy_);
 }
@@ -68,6 +72,7 @@ void GameObject::refreshActive(bool parentActive) {
         return;
     }
     activeInHierarchy_ = now;
+    SceneShape::changed();
     if (now) {
         // Parents first: a child's onCreate may rely on its parent's.
         for (size_t i = 0; i < components_.size(); ++i) {

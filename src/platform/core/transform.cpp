@@ -7,6 +7,7 @@
 namespace eng {
 
 Transform::~Transform() {
+    SceneShape::changed();
     // The owning GameObject detaches children and parent before destruction; this keeps a
     // half-built object from leaving a dangling pointer in its parent.
     if (parent_) {
@@ -157,6 +158,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    SceneShape::changed();
     if (keepWorld) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(wp) : wp;
         localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;
@@ -175,6 +177,7 @@ void Transform::setParentRaw(Transform* parent) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    SceneShape::changed();
     markDirty();
 }
 
@@ -214,6 +217,7 @@ void Transform::setSiblingIndex(int index) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     index = std::clamp(index, 0, int(c.size()));
     c.insert(c.begin() + index, this);
+    SceneShape::changed();
 }
 
 bool Transform::isChildOf(const Transform* ancestor) const {

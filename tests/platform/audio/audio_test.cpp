@@ -208,6 +208,110 @@ TEST(VoiceMixer, StartStopRestartAndPauseAreRamped) {
     mixer.collectGarbage();
 }
 
+TEST(VoiceMixer, SilentAdvanceMatchesTheMix) {
+    // The null device moves voices on without mixing them. Two mixers get the same
+    // commands, one mixes and one advances: after every block the positions, starts and
+    // ends agree exactly and the advance's level on demand is the mixed block's peak.
+    std::vector<float> wave(997);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = 0.9f * std::sin(float(i) * 0.07f);
+    auto shortLoop = std::make_shared<eng::AudioClip>("loop", 1, 32000, wave);
+    std::vector<float> stereo(2 * 5000);
+    for (size_t i = 0; i < stereo.size(); ++i)
+        stereo[i] = (i % 2 ? -0.4f : 0.6f) * std::cos(float(i) * 0.01f);
+    auto longClip = std::make_shared<eng::AudioClip>("stereo", 2, 44100, stereo);
+    using T = eng::VoiceCommand::Type;
+    struct Step {
+        int block;  // the commands go in before this block
+        T type;
+        int slot;
+        std::shared_ptr<eng::AudioClip> clip;
+        eng::VoiceParams params;
+        double seconds;
+    };
+    const eng::VoiceParams loopAt23{0.7f, 2.f / 3, true, 0}, fast{1, 2.2f, false, 1},
+        quiet{0.3f, 1, false, 0};
+    const std::vector<Step> steps = {
+        {0, T::Play, 0, shortLoop, loopAt23, 0},  // wraps several times per block
+        {0, T::Play, 1, longClip, fast, 0.02},    // ends inside a block
+        {2, T::Params, 0, nullptr, quiet, 0},     // a gain ramp
+        {3, T::Seek, 0, nullptr, {}, 0.01},
+        {4, T::Pause, 0, nullptr, {}, 0},
+        {5, T::Resume, 0, nullptr, {}, 0},
+        {6, T::Play, 1, longClip, quiet, 0.05},  // a new play on the ended slot
+        {7, T::Play, 1, longClip, fast, 0},      // a restart while sounding
+        {9, T::Stop, 0, nullptr, {}, 0},
+    };
+    eng::VoiceMixer mixed(48000), advanced(48000);
+    uint32_t generation = 0;
+    for (int block = 0; block < 16; ++block) {
+        SCOPED_TRACE(block);
+        for (const Step& st : steps) {
+            if (st.block != block) continue;
+            eng::VoiceCommand c;
+            c.type = st.type;
+            c.slot = uint16_t(st.slot);
+            c.params = st.params;
+            c.seconds = st.seconds;
+            if (st.type == T::Play) c.generation = ++generation;
+            for (eng::VoiceMixer* m : {&mixed, &advanced}) {
+                if (st.clip) c.clip = new eng::ClipHolder(st.clip);
+                ASSERT_TRUE(m->send(c));
+            }
+        }
+        const int frames = 700 + 97 * block;  // uneven blocks
+        std::vector<float> out(size_t(frames) * 2);
+        mixed.render(out.data(), frames);
+        advanced.advance(frames);
+        float peak = 0;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_EQ(advanced.advancedPeak(), peak);
+        EXPECT_EQ(advanced.activeVoices(), mixed.activeVoices());
+        for (int slot : {0, 1}) {
+            EXPECT_EQ(advanced.position(slot), mixed.position(slot)) << slot;
+            EXPECT_EQ(advanced.startedGeneration(slot), mixed.startedGeneration(slot)) << slot;
+            EXPECT_EQ(advanced.endedGeneration(slot), mixed.endedGeneration(slot)) << slot;
+        }
+        if (block == 12) {
+            EXPECT_EQ(peak, 0) << "everything has ended or stopped";
+        }
+        mixed.collectGarbage();
+        advanced.collectGarbage();
+        EXPECT_EQ(advanced.advancedPeak(), 0) << "the block's clips may be gone";
+    }
+    EXPECT_GE(mixed.endedGeneration(1), 1u);
+}
+
+TEST_F(AudioSourceTest, NobodyHearsTheNullDeviceSoASongIsNotMade) {
+    // A song's length is known beforehand: it plays and ends on time without its samples
+    // being made, until something asks what the device would have played.
+    int made = 0;
+    eng::AudioClipLibrary::add("song:Deferred", [&made] {
+        return std::make_shared<eng::AudioClip>("song:Deferred", 1, 32000, size_t(32000), [&made] {
+            ++made;
+            return std::vector<float>(100, 0.5f);  // short: the rest is silence
+        });
+    });
+    AudioSource& s = load(R"("clip": "song:Deferred")");
+    ASSERT_TRUE(s.clip);
+    stepFrames(30, kFrame);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 30 * kFrame, 1e-3);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(peak(), 0.f) << "asked for: made now, and this block is past the sound";
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(s.clip->samples().size(), 32000u) << "padded to the known length";
+    s.setTime(0);
+    stepFrames(1, kFrame);
+    EXPECT_NEAR(peak(), 0.5f, 1e-4);
+    stepFrames(58, kFrame);
+    EXPECT_TRUE(s.isPlaying());
+    stepFrames(2, kFrame);
+    EXPECT_FALSE(s.isPlaying()) << "ends after its length (a few ramp samples later at most)";
+    EXPECT_EQ(made, 1);
+}
+
 // ---- WAV files
 // -------------------------------------------------------------------------------------------
 

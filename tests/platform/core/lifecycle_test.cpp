@@ -1,6 +1,8 @@
 // The lifecycle order of components, pinned by a component that logs its callbacks.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "platform/core/engine.h"
 #include "platform/data/reflect.h"
 #include "support/engine_fixture.h"
@@ -215,6 +217,54 @@ TEST_F(Lifecycle, SceneLoadRequestedInsideAFrameHappensAtItsEnd) {
     EXPECT_EQ(find("L"), nullptr);
     EXPECT_NE(find("OtherRoot"), nullptr);
     EXPECT_EQ(scenes().activeSceneIndex(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class Marker : public eng::Component {};
+REFLECT_FIELDS(Marker)
+
+// findFirst and the hierarchy look-ups are kept between calls while the scene's shape
+// stays the same; every kind of change must show in the next answer.
+TEST_F(Lifecycle, KeptLookUpsFollowEveryChangeOfTheScene) {
+    eng::Engine& e = engine();
+    auto& a = e.createObject("A");
+    auto& b = e.createObject("B");
+    auto& c = e.createObject("C", &b.transform());
+    b.addComponent<Marker>();
+    auto name = [&]() -> std::string {
+        Marker* m = e.findFirst<Marker>();
+        return m ? m->gameObject().name() : "none";
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        const char* first;
+        bool stepFrame;  // let the frame end (deferred destruction)
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, "B", false},
+        {"a marker on an earlier object", [&] { a.addComponent<Marker>(); }, "A", false},
+        {"the earlier object deactivated", [&] { a.setActive(false); }, "B", false},
+        {"a marker on a child", [&] { c.addComponent<Marker>(); }, "B", false},
+        {"B's marker removed at the frame's end",
+         [&] { e.destroy(b.getComponent<Marker>()); }, "C", true},
+        {"the child's parent deactivated", [&] { b.setActive(false); }, "none", false},
+        {"the child moved to the root", [&] { c.transform().setParent(nullptr); }, "C", false},
+        {"the earlier object active again", [&] { a.setActive(true); }, "A", false},
+        {"the earlier object destroyed", [&] { e.destroy(&a); }, "C", false},
+        {"a new object is later in order", [&] { e.createObject("D").addComponent<Marker>(); },
+         "C", false},
+    };
+    for (const Change& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        EXPECT_EQ(name(), name()) << "asked twice";
+        ch.apply();
+        if (ch.stepFrame) stepFrames(1);
+        EXPECT_EQ(name(), ch.first);
+    }
 }
 
 }  // namespace

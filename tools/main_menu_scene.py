@@ -316,6 +316,14 @@ def main_screen():
              S["accent"]),
         label("Player", "Player", rt((0, 1), (1, 1), (0.5, 1), (-38, -18), (-124, 60)), S["body"],
               S["accent"], "MiddleRight", [{"type": "PlayerNameDisplayer"}], "display"),
+        # The coins in the wallet, beside the name.
+        node("Wallet", [rt((0, 1), pivot=(0, 1), pos=(24, -20), size=(200, 56)),
+                        rounded(S["track"], False, height=56, outline=0),
+                        {"type": "CurrencyManager", "CoinsTexts": [SAFE + "/Main/News/Wallet/Coins"]}], [
+            icon("\uf1c0", rt((0, 0), (0, 1), (0, 0.5), (14, 0), (36, 0)), 26, S["gold"]),
+            heading("Coins", "0", rt((0, 0), (1, 1), (0, 0.5), (58, 0), (-70, 0)), S["body"],
+                    S["gold"], "MiddleLeft"),
+        ]),
         heading("Heading", "NEWS", rt((0, 1), (1, 1), (0.5, 1), (0, -80), (-48, 56)),
                 S["small"] + 4, S["gold"], "MiddleLeft"),
         node("Headline", [rt((0, 1), (1, 1), (0.5, 1), (0, -130), (-48, 104)),

@@ -8,6 +8,7 @@
 
 #include "ads/image_server.h"
 #include "menus/menu_screens.h"
+#include "persistence/save_files.h"
 #include "platform/net/remote_config.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/selectable.h"
@@ -38,6 +39,13 @@ TEST_F(MainMenuSceneTest, LoadsWithoutErrorsOnTheMainScreen) {
     stepSeconds(1);
     EXPECT_EQ(shown(), "Main");
     EXPECT_EQ(logs().count(eng::log::Level::Error, ""), 0);
+}
+
+TEST_F(MainMenuSceneTest, WalletBesideTheNameShowsTheStoredCoins) {
+    game::SaveFiles::save(game::keys::save::Coins, 1250.f);
+    loadAssetScene("MainMenu");
+    stepFrames(2);
+    EXPECT_EQ(get<eng::Text>("Canvas/Safe/Main/News/Wallet/Coins").text, "1250");
 }
 
 TEST_F(MainMenuSceneTest, NewsPicturesArriveThroughTheImageServersOffline) {

@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
 """Dresses the screens shown over the driving view (pause, level complete, level failed and
-the challenge's pause, round complete and game over), the two loading screens, the
-now-playing card and the two ad screens in the interface theme, in the files that hold them:
+the challenge's pause, round complete and game over), the two loading screens and the two
+ad screens in the interface theme, in the files that hold them:
 
     assets/Resources/UI/LevelCanvas.json    the host scenes' canvas
     assets/scenes/Training1..3.json         the training scenes' own canvas ("Canvas")
     assets/scenes/Challenge.json            the challenge's canvas ("UI")
     assets/Resources/UI/Loading.json        the loading screen (picture, tip, progress)
     assets/Resources/UI/LoadingScreenStatic.json
-    assets/Resources/Audio/MusicPlayer.json  the now-playing card
     assets/Resources/Ads/AdsPlayer.json      the house ad
     assets/Resources/Ads/VideoAd.json        the full-screen ad
 
@@ -229,19 +228,6 @@ def close_button(b):
     t["text"] = "\uf00d"
 
 
-def dress_now_playing(root):
-    card = child(child(root, "NowPlayingCanvas"), "NowPlaying")
-    face(card, S["panel"], shade=0.1)
-    title, artist = child(card, "Title"), child(card, "Artist")
-    card["children"] = [c for c in card["children"] if c.get("name") != "Icon"]
-    card["children"].insert(0, menu.icon("\uf001", menu.rt((0, 0), (0, 1), (0, 0.5), (24, 0),
-                                                            (60, 0)), 44, S["accent"]))
-    set_rect(title, (0, 0.5), (1, 1), (0.5, 0.5), (36, -2), (-120, -8))
-    set_text(title, S["body"] + 2, S["text"], "display", "LowerLeft")
-    set_rect(artist, (0, 0), (1, 0.5), (0.5, 0.5), (36, 2), (-120, -8))
-    set_text(artist, S["small"], S["muted"], "body", "UpperLeft")
-
-
 def dress_house_ad(root):
     frame = child(child(root, "HouseAd"), "Frame")
     comp(child(child(root, "HouseAd"), "Shade"), "Image")["color"] = S["backdrop"]
@@ -285,7 +271,6 @@ TARGETS = [
     (("scenes", "Challenge.json"), scene_object("UI"), dress_canvas),
     (("Resources", "UI", "Loading.json"), lambda d: d, dress_loading),
     (("Resources", "UI", "LoadingScreenStatic.json"), lambda d: d, dress_static),
-    (("Resources", "Audio", "MusicPlayer.json"), lambda d: d, dress_now_playing),
     (("Resources", "Ads", "AdsPlayer.json"), lambda d: d, dress_house_ad),
     (("Resources", "Ads", "VideoAd.json"), lambda d: d, dress_video_ad),
 ]

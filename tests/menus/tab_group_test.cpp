@@ -111,6 +111,13 @@ TEST_F(TabGroupTest, HoverTintsAnotherTabButNeverTheSelectedOne) {
     stepFrames(1);
     EXPECT_EQ(tint(2), kIdle);
     EXPECT_EQ(tint(0), kActive);
+    // Leaving a tab through the group resets the hover the same way.
+    auto& tab1 = get<game::TabButton>("Canvas/Tabs/Tab1");
+    group().OnTabEnter(&tab1);
+    ASSERT_EQ(tint(1), kHover);
+    group().OnTabExit(&tab1);
+    EXPECT_EQ(tint(1), kIdle);
+    EXPECT_EQ(tint(0), kActive);
 }
 
 TEST_F(TabGroupTest, PagesFollowTheTabsSiblingPositionNotItsListPlace) {

@@ -164,6 +164,8 @@ TEST_F(SaveFilesTest, UnreadableContentsGiveTheDefaultWithOneWarning) {
         {"two values", "1 2", Int},
         {"cut off", "0.7", Bool},
         {"cut off", "tru", Bool},
+        // A good value padded past the 64 KiB cap is not read at all.
+        {"over the size cap", "7" + std::string(64 * 1024, ' '), Int},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +195,10 @@ TEST_F(SaveFilesTest, ForeignButReadableNumbersAreAccepted) {
         int asInt;
         float asFloat;
     };
+    // A value padded to exactly the 64 KiB cap is still read.
+    const std::string atTheCap = "9" + std::string(64 * 1024 - 1, ' ');
     const Case cases[] = {
+        {atTheCap.c_str(), 9, 9.0f},
         {"3", 3, 3.0f},
         {"3.0", 3, 3.0f},
         {" 7 \n", 7, 7.0f},
@@ -204,7 +209,7 @@ TEST_F(SaveFilesTest, ForeignButReadableNumbersAreAccepted) {
          5, 5.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.content);
+        SCOPED_TRACE(std::string(c.content).substr(0, 12));
         put("N", c.content);
         EXPECT_EQ(SaveFiles::loadInt("N", -1), c.asInt);
         EXPECT_EQ(SaveFiles::loadFloat("N", -1), c.asFloat);

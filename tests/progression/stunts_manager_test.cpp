@@ -147,7 +147,9 @@ TEST_P(Flips, AreCountedInTheTwoDegreeWindowWithExactlyOnePedal) {
     EXPECT_EQ(logs().count(eng::log::Level::Info, "Front Flip System Worked Successfuly!"),
               c.frontFlips);
     EXPECT_EQ(stored(pref::TotalBackFlipScore), c.backFlips ? c.backFlips : -1);
-    if (c.backFlips + c.frontFlips) EXPECT_GE(stored(pref::Coins), 10);
+    if (c.backFlips + c.frontFlips) {
+        EXPECT_GE(stored(pref::Coins), 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,8 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <set>
 
+#include "audiofx/audio_manager.h"
 #include "persistence/save_files.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/material.h"
@@ -676,6 +678,76 @@ TEST_F(DriftTest, SidewaysSlideLowersGripToTheFloorAndShowsEffects) {
     stepFrames(2, 0.02);
     EXPECT_FLOAT_EQ(car().DriftFriction, 2);
     EXPECT_TRUE(effectsOn());
+}
+
+TEST_F(DriftTest, RearGripFallsWithTheSlideAndTheEffectsStartBelowItsShare) {
+    // With DriftPower 8 and a floor of 2 the stiffness is 8 × (1 − 3 × slide); smoke and
+    // skid marks show below 8 / 1.654 = 4.837, from a slide of about 0.132. The tyres are
+    // given no sideways grip, so a car pushed sideways at tan(slide) m/s keeps sliding at
+    // exactly that slide.
+    const struct {
+        float slide, stiffness;
+        bool effects;
+    } rows[] = {{0.05f, 6.8f, false}, {0.1f, 5.6f, false}, {0.125f, 5.0f, false},
+                {0.14f, 4.64f, true}, {0.2f, 3.2f, true},  {0.3f, 2.0f, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.slide);
+        restart();
+        load(R"("DriftPower": 8, "MinimumFriction": 2)");
+        for (int i = 0; i < 4; ++i) {
+            wheel(i).sidewaysFriction.extremumValue = 0;
+            wheel(i).sidewaysFriction.asymptoteValue = 0;
+        }
+        body().setVelocity({std::tan(r.slide), 0, 0});
+        stepFrames(3, 0.02);
+        eng::WheelHit hit;
+        ASSERT_TRUE(wheel(3).getGroundHit(hit));
+        ASSERT_NEAR(hit.sidewaysSlip, r.slide, 2e-3f) << "the physics kept the slide";
+        EXPECT_NEAR(car().DriftFriction, r.stiffness, 0.02f);
+        EXPECT_NEAR(rearStiffness(2), r.stiffness, 0.02f);
+        EXPECT_NEAR(rearStiffness(3), r.stiffness, 0.02f);
+        EXPECT_EQ(effectsOn(), r.effects);
+    }
+}
+
+// ---- tyre hits ---------------------------------------------------------------------------
+
+TEST_F(CarSystemTest, TyresRollingOnAnObstacleAboveSevenKphPlayTheTyreHit) {
+    const struct {
+        const char* groundTag;
+        float kph;
+        bool heard;
+    } rows[] = {{"Obstacle", 20, true}, {"Obstacle", 4, false}, {"Road", 20, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(fmt::format("{} at {} km/h", r.groundTag, r.kph));
+        restart();
+        CarSpec spec;
+        spec.ground = false;
+        spec.extraObjects = fmt::format(
+            R"(, {{"name": "Plate", "tag": "{}", "position": [0, -0.5, 0],
+                  "components": [{{"type": "BoxCollider", "size": [600, 1, 600]}}]}},
+                {{"template": "Audio/AudioManager"}})",
+            r.groundTag);
+        loadCar(spec);
+        stepFrames(30, 0.02);  // settled on the plate, silent at a standstill
+        auto* sounds = game::AudioManager::audioManager.get();
+        ASSERT_NE(sounds, nullptr);
+        eng::AudioSource* tyreHit = nullptr;
+        for (auto& a : sounds->Audios)
+            if (a.Name == "TireHit") tyreHit = a.audioSource.get();
+        ASSERT_NE(tyreHit, nullptr);
+        EXPECT_FALSE(tyreHit->isPlaying());
+        setSpeedKph(r.kph);
+        for (int i = 0; i < 4; ++i)
+            wheel(i).setRpm(r.kph / 3.6f / wheel(i).radius * 60 / 6.2831853f);
+        stepFrames(20, 0.02);
+        ASSERT_GT(car().kph, r.kph * 0.8f);
+        EXPECT_EQ(tyreHit->isPlaying(), r.heard);
+        // Asked for again in every frame: it is always just starting.
+        if (r.heard) {
+            EXPECT_LT(tyreHit->time(), 0.03);
+        }
+    }
 }
 
 // ---- engine pitch and wheel models ---------------------------------------------------------

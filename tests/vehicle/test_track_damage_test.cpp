@@ -4,36 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "audiofx/particle_manager.h"
-#include "platform/data/resources.h"
-#include "platform/input/scripted_input.h"
 #include "platform/physics/rigidbody.h"
-#include "support/engine_fixture.h"
-#include "vehicle/car_choice.h"
+#include "support/test_track_fixture.h"
 #include "vehicle/car_system.h"
 #include "vehicle/detachable_part.h"
 #include "vehicle/health.h"
 
 namespace {
 
-class TestTrackDamage : public test::EngineFixture, public ::testing::WithParamInterface<int> {
-  protected:
-    void loadWithCar(int n) {
-        auto cars = game::CarChoice::templates();
-        ASSERT_TRUE(cars) << cars.error();
-        auto doc = eng::Resources::json("scenes/TestTrack.json");
-        ASSERT_TRUE(doc) << doc.error();
-        auto patched = game::CarChoice::withCar(*doc.value(), cars.value().at(size_t(n)));
-        ASSERT_TRUE(patched) << patched.error();
-        ASSERT_EQ(loadSceneText(patched.value().dump(), "TestTrack").errors, 0);
-        player = find("Player");
-        ASSERT_NE(player, nullptr);
-        car = player->getComponent<game::CarSystem>();
-        input = std::make_unique<eng::ScriptedInput>(engine());
-    }
-    eng::GameObject* player = nullptr;
-    game::CarSystem* car = nullptr;
-    std::unique_ptr<eng::ScriptedInput> input;
-};
+class TestTrackDamage : public test::TestTrackFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_F(TestTrackDamage, DrivingIntoTheBarrierCostsHealthAndShowsTheLabel) {
     loadWithCar(0);

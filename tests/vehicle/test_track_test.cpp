@@ -7,13 +7,12 @@
 #include <fmt/ranges.h>
 
 #include "persistence/save_files.h"
-#include "platform/data/resources.h"
 #include "platform/input/scripted_input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/rig/camera_brain.h"
 #include "platform/rig/virtual_camera.h"
 #include "platform/ui/graphic.h"
-#include "support/engine_fixture.h"
+#include "support/test_track_fixture.h"
 #include "vehicle/car_choice.h"
 #include "vehicle/car_system.h"
 #include "vehicle/drive_figures.h"
@@ -21,24 +20,8 @@
 
 namespace {
 
-class TestTrackTest : public test::EngineFixture {
+class TestTrackTest : public test::TestTrackFixture {
   protected:
-    /// Loads TestTrack with car `n` of assets/cars.json.
-    void loadWithCar(int n) {
-        auto cars = game::CarChoice::templates();
-        ASSERT_TRUE(cars) << cars.error();
-        auto doc = eng::Resources::json("scenes/TestTrack.json");
-        ASSERT_TRUE(doc) << doc.error();
-        auto patched = game::CarChoice::withCar(*doc.value(), cars.value().at(size_t(n)));
-        ASSERT_TRUE(patched) << patched.error();
-        ASSERT_EQ(loadSceneText(patched.value().dump(), "TestTrack").errors, 0);
-        player = find("Player");
-        ASSERT_NE(player, nullptr);
-        car = player->getComponent<game::CarSystem>();
-        body = player->getComponent<eng::Rigidbody>();
-        ASSERT_TRUE(car && body);
-        input = std::make_unique<eng::ScriptedInput>(engine());
-    }
     /// Puts the car at the start of the long straight, heading up it.
     void toStraight() {
         player->transform().setPositionAndRotation({-39, 0.3f, -590}, eng::identityQuat());
@@ -55,11 +38,6 @@ class TestTrackTest : public test::EngineFixture {
         }
         return car->kph >= kph;
     }
-
-    eng::GameObject* player = nullptr;
-    game::CarSystem* car = nullptr;
-    eng::Rigidbody* body = nullptr;
-    std::unique_ptr<eng::ScriptedInput> input;
 };
 
 TEST_F(TestTrackTest, TheCourseHasItsCarCameraAndObstacles) {

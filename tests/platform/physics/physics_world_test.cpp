@@ -1,4 +1,5 @@
 // Bodies, colliders, contact and trigger events, and casts, through the headless engine.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +24,8 @@ class PhysicsRecorder : public eng::Component {
     std::string lastOther;
     eng::Contact lastContact;
     bool destroyOtherOnBegin = false;
+    /// Run inside this object's first begin (a collider leaving the world mid-delivery).
+    std::function<void(const eng::Contact&)> onFirstBegin;
 
     void onContactBegin(const eng::Contact& c) override { note("begin", c); }
     void onContactStay(const eng::Contact& c) override { note("stay", c); }
@@ -37,6 +40,7 @@ class PhysicsRecorder : public eng::Component {
         lastOther = c.otherObject->name();
         lastContact = c;
         if (destroyOtherOnBegin && std::string(k) == "begin") engine().destroy(c.otherObject);
+        if (onFirstBegin && std::string(k) == "begin" && counts[k] == 1) onFirstBegin(c);
     }
     void noteTrigger(const char* k, eng::Collider& c) {
         ++counts[k];
@@ -289,6 +293,139 @@ TEST_F(PhysicsWorldTest, ObjectDestroyedByACallbackNeverHearsAgain) {
     EXPECT_EQ(rec("Ground").n("end"), 1);
     EXPECT_EQ(rec("Ground").n("stay"), 0);  // the step of the begin was the last for the box
     EXPECT_EQ(engine().system<eng::PhysicsWorld>()->touchingPairCount(), 0u);
+}
+
+TEST_F(PhysicsWorldTest, PairsBeginAndEndAtTheTouchDistanceNotAtBulletsThreshold) {
+    // Bullet keeps a manifold point until the bodies are 2 cm apart; a pair counts as
+    // touching only within 2 mm. A weightless body drifts onto a tilted slab and away
+    // again at a millimetre a step, along the slab's normal; the gap at its begin and at
+    // its end tells the rule.
+    const struct {
+        const char* shape;
+        const char* collider;
+    } cases[] = {{"ball", R"({"type": "SphereCollider", "radius": 0.5})"},
+                 {"box", R"({"type": "BoxCollider"})"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        restart();
+        load(R"({"name": "Slab", "rotation": [0, 0, 20], "position": [0, -0.5, 0],
+                 "components": [{"type": "BoxCollider", "size": [20, 1, 20]}, {"type": "PhysicsRecorder"}]},
+               {"name": "Body", "rotation": [0, 0, 20],
+                 "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true},
+                           )" + std::string(c.collider) + R"(, {"type": "PhysicsRecorder"}]})");
+        const Vec3 up = find("Slab")->transform().up();
+        const Vec3 top = find("Slab")->transform().position() + up * 0.5f;
+        find("Body")->transform().setPosition(top + up * (0.5f + 0.0125f));
+        PhysicsRecorder& r = rec("Body");
+        auto gap = [&] { return glm::dot(find("Body")->transform().position() - top, up) - 0.5f; };
+        auto drift = [&](float speed, const char* until) {
+            const int before = r.n(until);
+            for (int i = 0; i < 60 && r.n(until) == before; ++i) {
+                body("Body").setVelocity(up * speed);
+                stepFrames(1, 0.02);
+            }
+            return r.n(until) > before ? gap() : 1.0f;
+        };
+        const float firstBegin = drift(-0.05f, "begin");
+        EXPECT_LT(firstBegin, 0.0015f);
+        for (int i = 0; i < 5; ++i) {
+            body("Body").setVelocity(Vec3(0));
+            stepFrames(1, 0.02);
+        }
+        ASSERT_EQ(r.n("end"), 0) << "resting within a hair of the slab stays touching";
+        // Away: the pair ends a step past 2 mm, long before Bullet lets go of its point.
+        const float atEnd = drift(0.05f, "end");
+        EXPECT_GT(atEnd, 0.002f);
+        EXPECT_LT(atEnd, 0.0045f);
+        EXPECT_EQ(rec("Slab").n("end"), 1);
+        // Back again from 7 mm, through Bullet's kept point: it begins within 2 mm.
+        for (int i = 0; i < 3; ++i) {
+            body("Body").setVelocity(up * 0.05f);
+            stepFrames(1, 0.02);
+        }
+        const float atBegin = drift(-0.05f, "begin");
+        EXPECT_GT(atBegin, 0.0f) << "from the kept point, before the bodies meet";
+        EXPECT_LT(atBegin, 0.0015f);
+        EXPECT_EQ(r.n("begin"), 2);
+        EXPECT_EQ(rec("Slab").n("begin"), 2);
+    }
+}
+
+TEST_F(PhysicsWorldTest, AColliderLeavingInsideAContactCallbackEndsItsPairsOnce) {
+    // The box's own begin takes a collider out of the world at once (not at the end of the
+    // frame as a destroy does): its own or the ground's, by disabling it or its object. The
+    // side that stays hears the end once; the side that left hears nothing more; nothing
+    // stays touching; back in the world, the pair begins again.
+    const struct {
+        const char* how;
+        bool own;
+        bool wholeObject;
+    } cases[] = {{"disable own collider", true, false},
+                 {"deactivate own object", true, true},
+                 {"disable the ground's collider", false, false},
+                 {"deactivate the ground", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        restart();
+        load(std::string(kGround) + R"(, {"name": "Box", "position": [0, 0.499, 0],
+            "components": [{"type": "Rigidbody", "useGravity": false, "freezeRotation": true},
+                           {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]})");
+        eng::GameObject* leaving = c.own ? find("Box") : find("Ground");
+        eng::GameObject* staying = c.own ? find("Ground") : find("Box");
+        auto setIn = [&](bool in) {
+            if (c.wholeObject)
+                leaving->setActive(in);
+            else
+                leaving->getComponent<eng::Collider>()->setEnabled(in);
+        };
+        rec("Box").onFirstBegin = [&](const eng::Contact&) { setIn(false); };
+        PhysicsRecorder& stays = *staying->getComponent<PhysicsRecorder>();
+        PhysicsRecorder& leaves = *leaving->getComponent<PhysicsRecorder>();
+        run(0.2);
+        EXPECT_EQ(stays.n("begin"), 1);
+        EXPECT_EQ(stays.n("end"), 1);
+        EXPECT_EQ(stays.n("stay"), 0);
+        EXPECT_LE(leaves.n("begin"), 1);
+        EXPECT_EQ(leaves.n("end"), 0);
+        EXPECT_EQ(leaves.n("stay"), 0);
+        EXPECT_EQ(engine().system<eng::PhysicsWorld>()->touchingPairCount(), 0u);
+        setIn(true);
+        find("Box")->transform().setPosition(Vec3(0, 0.499f, 0));
+        run(0.1);
+        EXPECT_EQ(stays.n("begin"), 2);
+        EXPECT_EQ(stays.n("end"), 1);
+        EXPECT_EQ(engine().system<eng::PhysicsWorld>()->touchingPairCount(), 1u);
+    }
+}
+
+TEST_F(PhysicsWorldTest, ALayerChangedAtRunTimeTakesEffectInTheNextCast) {
+    load(R"({"name": "Block", "position": [0, 0, 5], "components": [{"type": "BoxCollider"}]},
+           {"name": "Wall", "position": [0, 0, 9], "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]})");
+    run(0.02);
+    const int notLayer5 = ~(1 << 5);
+    auto first = [&](int mask) {
+        eng::RaycastHit hit;
+        if (!eng::Physics::raycast(Vec3(0), Vec3(0, 0, 1), hit, 100, mask)) return std::string("-");
+        return hit.gameObject()->name();
+    };
+    auto swept = [&](int mask) {
+        eng::RaycastHit hit;
+        if (!eng::Physics::sphereCast(Vec3(0), 0.2f, Vec3(0, 0, 1), hit, 100, mask))
+            return std::string("-");
+        return hit.gameObject()->name();
+    };
+    EXPECT_EQ(first(notLayer5), "Block");
+    find("Block")->setLayer(5);  // no physics step in between
+    EXPECT_EQ(first(notLayer5), "Wall");
+    EXPECT_EQ(swept(notLayer5), "Wall");
+    EXPECT_EQ(eng::Physics::raycastAll(Vec3(0), Vec3(0, 0, 1), 100, notLayer5).size(), 1u);
+    EXPECT_EQ(first(1 << 5), "Block");
+    find("Wall")->setLayer(5);
+    EXPECT_EQ(first(notLayer5), "-");
+    run(0.02);
+    find("Block")->setLayer(0);
+    EXPECT_EQ(first(notLayer5), "Block");
+    EXPECT_EQ(swept(1 << 5), "Wall");
 }
 
 TEST_F(PhysicsWorldTest, RaysAndLinesReportPointNormalDistanceAndCollider) {

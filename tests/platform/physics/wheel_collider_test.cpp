@@ -29,6 +29,15 @@ class WheelColliderTest : public test::EngineFixture {
         EXPECT_TRUE(car.ok());
         return car;
     }
+    /// The ground tilts 10 degrees about x; the car stands on it facing downhill.
+    Car loadOnSlope() {
+        const std::string slope = R"({"name": "Slope", "rotation": [10, 0, 0], "position": [0, -0.5, 0],
+            "components": [{"type": "BoxCollider", "size": [100, 1, 400]}]})";
+        CarSetup s;
+        s.pitch = 10;
+        s.y = 0.1f;
+        return load(s, slope);
+    }
     void run(double seconds) { stepSeconds(seconds, kStep); }
 };
 
@@ -64,14 +73,88 @@ TEST_F(WheelColliderTest, SprungMassesBalanceAtTheCentreOfMass) {
     EXPECT_GT(car.wheels[0]->sprungMass, car.wheels[2]->sprungMass);
 }
 
+TEST_F(WheelColliderTest, SprungMassesWithTheCentreOfMassOutsideTheWheels) {
+    // Wheels at x = ±0.8, z = ±1.35. A centre of mass beyond one axle or one side cannot
+    // be balanced by wheels that only push: the far wheels carry nothing and the near ones
+    // share the whole 1,200 kg evenly.
+    const struct {
+        const char* where;
+        Vec3 centre;
+        float fl, fr, rl, rr;
+    } cases[] = {
+        {"ahead of the front axle", {0, 0.5f, 2.0f}, 600, 600, 0, 0},
+        {"behind the rear axle", {0, 0.5f, -1.6f}, 0, 0, 600, 600},
+        {"right of the right wheels", {1.1f, 0.5f, 0}, 0, 600, 0, 600},
+        {"on the front axle", {0, 0.5f, 1.35f}, 600, 600, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        restart();
+        Car car = load();
+        car.body->centerOfMass = c.centre;
+        run(kStep);
+        const float want[4] = {c.fl, c.fr, c.rl, c.rr};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(car.wheels[i]->sprungMass, want[i], 0.5f) << "wheel " << i;
+    }
+}
+
+TEST_F(WheelColliderTest, RestsAtItsTargetPositionUnderAnyGravity) {
+    // The spring carries the sprung mass's weight at the target position (half of 0.2 m),
+    // whatever the world's gravity is set to while the game runs.
+    for (float g : {9.81f, 4.0f, 20.0f}) {
+        SCOPED_TRACE(g);
+        restart();
+        eng::Physics::setGravity(Vec3(0, -g, 0));
+        Car car = load();
+        run(0.5);
+        eng::Physics::setGravity(Vec3(0, -g, 0));  // also when it changes under a running car
+        run(4);
+        for (auto* w : car.wheels)
+            EXPECT_NEAR(w->compression(), 0.1f, 0.01f);
+        EXPECT_LT(glm::length(car.body->velocity()), 0.02f);
+    }
+}
+
+TEST_F(WheelColliderTest, LockedWheelsSlideWithTheCurvesValueAtTheirSlip) {
+    // A locked wheel slips by −1: past the extremum the tyre slides and pushes back with
+    // the curve's value there × load × stiffness, so the car slows at that many g. Under
+    // slips of 0.4 the tyre could grip up to the extremum value (1 g), which it must not.
+    const struct {
+        const char* what;
+        float asymptoteSlip, asymptoteValue, stiffness;
+        float decelerationG;
+    } cases[] = {
+        {"on the asymptote", 0.8f, 0.5f, 1.0f, 0.5f},
+        {"a higher asymptote", 0.8f, 0.7f, 1.0f, 0.7f},
+        {"half stiffness", 0.8f, 0.5f, 0.5f, 0.25f},
+        // Slip 1 halfway down a fall from 1 at 0.4 to 0.5 at 1.6 (a cubic with flat ends
+        // passes its midpoint at the mean).
+        {"halfway down the fall", 1.6f, 0.5f, 1.0f, 0.75f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        Car car = load();
+        for (auto* w : car.wheels) {
+            w->forwardFriction = {0.4f, 1.0f, c.asymptoteSlip, c.asymptoteValue, c.stiffness};
+            w->brakeTorque = 1e6f;
+        }
+        run(1);
+        car.body->setVelocity(Vec3(0, 0, 20));
+        run(0.2);  // the pitch of the first moment settles
+        const float v0 = car.forwardSpeed();
+        run(1);
+        const float slowed = v0 - car.forwardSpeed();
+        EXPECT_NEAR(slowed, c.decelerationG * 9.81f, 0.04f * c.decelerationG * 9.81f);
+        eng::WheelHit hit;
+        ASSERT_TRUE(car.wheels[2]->getGroundHit(hit));
+        EXPECT_NEAR(hit.forwardSlip, -1.0f, 1e-3f);
+    }
+}
+
 TEST_F(WheelColliderTest, HoldsOnASlopeWithBrakes) {
-    // The ground tilts 10 degrees about x; the car stands on it facing downhill.
-    const std::string slope = R"({"name": "Slope", "rotation": [10, 0, 0], "position": [0, -0.5, 0],
-        "components": [{"type": "BoxCollider", "size": [100, 1, 400]}]})";
-    CarSetup s;
-    s.pitch = 10;
-    s.y = 0.1f;
-    Car car = load(s, slope);
+    Car car = loadOnSlope();
     car.setBrake(2000);
     run(3);
     const Vec3 p0 = car.position();
@@ -82,12 +165,7 @@ TEST_F(WheelColliderTest, HoldsOnASlopeWithBrakes) {
 }
 
 TEST_F(WheelColliderTest, RollsDownASlopeWithoutBrakes) {
-    const std::string slope = R"({"name": "Slope", "rotation": [10, 0, 0], "position": [0, -0.5, 0],
-        "components": [{"type": "BoxCollider", "size": [100, 1, 400]}]})";
-    CarSetup s;
-    s.pitch = 10;
-    s.y = 0.1f;
-    Car car = load(s, slope);
+    Car car = loadOnSlope();
     run(3);
     EXPECT_GT(car.forwardSpeed(), 2.0f);  // +10 degrees about x: the surface falls towards +z
     EXPECT_GT(car.wheels[2]->rpm(), 10.0f);

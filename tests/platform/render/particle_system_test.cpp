@@ -123,22 +123,22 @@ TEST_F(ParticleSystemTest, QualityDensityScalesEmissionAndMaxParticlesCaps) {
 }
 
 TEST_F(ParticleSystemTest, WorldSpaceParticlesStayBehindAMovingEmitter) {
-    auto& world =
-        load(R"("simulationSpace": "World", "startSpeed": 0, "startLifetime": 10, "shapeRadius": 0,
+    // One still particle born at the origin; then the emitter moves 10 m along x.
+    const struct {
+        const char* space;
+        float particleX;
+    } cases[] = {{"World", 0}, {"Local", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.space);
+        auto& ps = load(std::string(R"("simulationSpace": ")") + c.space +
+                        R"(", "startSpeed": 0, "startLifetime": 10, "shapeRadius": 0,
                           "rateOverTime": 0, "bursts": [{"time": 0, "count": 1}])");
-    stepFrames(1);
-    world.transform().setPosition({10, 0, 0});
-    stepFrames(1);
-    ASSERT_EQ(world.particleCount(), 1);
-    EXPECT_NEAR(world.worldPosition(world.particles()[0]).x, 0, 1e-4);
-
-    auto& local =
-        load(R"("simulationSpace": "Local", "startSpeed": 0, "startLifetime": 10, "shapeRadius": 0,
-                          "rateOverTime": 0, "bursts": [{"time": 0, "count": 1}])");
-    stepFrames(1);
-    local.transform().setPosition({10, 0, 0});
-    stepFrames(1);
-    EXPECT_NEAR(local.worldPosition(local.particles()[0]).x, 10, 1e-4);
+        stepFrames(1);
+        ps.transform().setPosition({10, 0, 0});
+        stepFrames(1);
+        ASSERT_EQ(ps.particleCount(), 1);
+        EXPECT_NEAR(ps.worldPosition(ps.particles()[0]).x, c.particleX, 1e-4);
+    }
 }
 
 TEST_F(ParticleSystemTest, GravityPullsParticlesDown) {

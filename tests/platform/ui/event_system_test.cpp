@@ -219,6 +219,43 @@ TEST_F(EventSystemTest, HandlerOnAParentTakesEventsOfItsChildren) {
     EXPECT_EQ(events().raycast({960, 540}), find("Canvas/B/Caption"));
 }
 
+TEST_F(EventSystemTest, EnterGoesOutermostFirstAndOnlyToWhatThePointerNewlyCovers) {
+    // Three nested panels; each notes its enter and exit. Only the innermost is a target.
+    auto panel = [](const char* name, int size, const char* graphic, const std::string& inner) {
+        auto note = [&](const char* what) {
+            return std::string(R"([{"target": "#Recorder", "component": "UiCallRecorder", "method": "Hit", "arg": ")") +
+                   name + what + R"("}])";
+        };
+        return std::string(R"({"name": ")") + name +
+               R"(", "components": [{"type": "RectTransform", "sizeDelta": [)" + std::to_string(size) +
+               ", " + std::to_string(size) + "]}" + graphic +
+               R"(, {"type": "EventTrigger", "triggers": [{"eventID": "PointerEnter", "callback": )" +
+               note(" in") + R"(}, {"eventID": "PointerExit", "callback": )" + note(" out") + "}]}]" +
+               (inner.empty() ? "" : R"(, "children": [)" + inner + "]") + "}";
+    };
+    const std::string inner = panel("Inner", 100, R"(, {"type": "Image"})", "");
+    const std::string middle = panel("Middle", 300, R"(, {"type": "Image"})", inner);
+    const std::string outer = panel("Outer", 600, "", middle);
+    ASSERT_EQ(loadSceneText(R"({"objects": [{"name": "Recorder", "components": [{"type": "UiCallRecorder"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + outer + "]}]}").errors, 0);
+    stepFrames(1);
+    auto hover = [&](Vec2 p) {
+        events().mouseMove(p);
+        stepFrames(1);
+    };
+    hover({960, 540});  // from nowhere straight onto the innermost
+    EXPECT_THAT(calls(), ElementsAre("Outer in", "Middle in", "Inner in"));
+    calls().clear();
+    hover({1060, 540});  // off the inner, still on the middle
+    EXPECT_THAT(calls(), ElementsAre("Inner out"));
+    calls().clear();
+    hover({960, 540});
+    EXPECT_THAT(calls(), ElementsAre("Inner in"));
+    calls().clear();
+    hover({100, 1000});
+    EXPECT_THAT(calls(), ::testing::UnorderedElementsAre("Inner out", "Middle out", "Outer out"));
+}
+
 TEST_F(EventSystemTest, CanvasGroupThatDoesNotBlockLetsPointersThrough) {
     find("Canvas/Front")->addComponent<eng::CanvasGroup>().blocksRaycasts = false;
     click(0, front);

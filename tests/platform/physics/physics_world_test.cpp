@@ -395,6 +395,13 @@ TEST_F(PhysicsWorldTest, AColliderLeavingInsideAContactCallbackEndsItsPairsOnce)
         EXPECT_EQ(stays.n("begin"), 2);
         EXPECT_EQ(stays.n("end"), 1);
         EXPECT_EQ(engine().system<eng::PhysicsWorld>()->touchingPairCount(), 1u);
+        // Out and back between two steps: the end was heard, so the touch begins anew.
+        setIn(false);
+        EXPECT_EQ(stays.n("end"), 2);
+        setIn(true);
+        run(0.02);
+        EXPECT_EQ(stays.n("begin"), 3);
+        EXPECT_EQ(engine().system<eng::PhysicsWorld>()->touchingPairCount(), 1u);
     }
 }
 

@@ -129,8 +129,10 @@ TEST_F(WheelColliderTest, LockedWheelsSlideWithTheCurvesValueAtTheirSlip) {
         {"a higher asymptote", 0.8f, 0.7f, 1.0f, 0.7f},
         {"half stiffness", 0.8f, 0.5f, 0.5f, 0.25f},
         // Slip 1 halfway down a fall from 1 at 0.4 to 0.5 at 1.6 (a cubic with flat ends
-        // passes its midpoint at the mean).
+        // passes its midpoint at the mean), and a quarter of the way down one to 2.8, where
+        // it has fallen 3t² − 2t³ = 0.15625 of the way (a straight line: 0.25).
         {"halfway down the fall", 1.6f, 0.5f, 1.0f, 0.75f},
+        {"a quarter down the fall", 2.8f, 0.5f, 1.0f, 1 - 0.5f * 0.15625f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,7 +148,7 @@ TEST_F(WheelColliderTest, LockedWheelsSlideWithTheCurvesValueAtTheirSlip) {
         const float v0 = car.forwardSpeed();
         run(1);
         const float slowed = v0 - car.forwardSpeed();
-        EXPECT_NEAR(slowed, c.decelerationG * 9.81f, 0.04f * c.decelerationG * 9.81f);
+        EXPECT_NEAR(slowed, c.decelerationG * 9.81f, 0.01f * c.decelerationG * 9.81f);
         eng::WheelHit hit;
         ASSERT_TRUE(car.wheels[2]->getGroundHit(hit));
         EXPECT_NEAR(hit.forwardSlip, -1.0f, 1e-3f);

@@ -211,7 +211,7 @@ int run(int argc, const char* const* argv) {
     const eng::EngineConfig config = eng::engineConfig(opt);
     auto enginePtr = std::make_unique<eng::Engine>(config);
     eng::Engine& engine = *enginePtr;
-    if (!eng::FacilityRegistry::installAll(engine, opt)) return 1;
+    if (!eng::FacilityRegistry::installAll(engine, opt)) return opt.refused() ? 2 : 1;
 
     auto* scenes = eng::SceneManager::of(engine);
     std::string scene = opt.get("--scene");

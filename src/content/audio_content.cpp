@@ -1,6 +1,7 @@
 #include "content/audio_content.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "content/song_composer.h"
 #include "content/sound_effects.h"
@@ -70,6 +71,14 @@ eng::Result<int> AudioContent::exportAll(const std::filesystem::path& dir) {
 int AudioContent::exportCommand(const std::string& dir) {
     if (dir.empty()) {
         std::fprintf(stderr, "flipdrive: --export-audio needs a folder\n");
+        return 2;
+    }
+    // The folder is made, but not a missing parent: a mistyped path is refused.
+    const std::filesystem::path folder(dir);
+    std::error_code ec;
+    if (folder.has_parent_path() && !std::filesystem::is_directory(folder.parent_path(), ec)) {
+        std::fprintf(stderr, "flipdrive: --export-audio: %s cannot be created: the folder %s does not exist\n",
+                     dir.c_str(), folder.parent_path().c_str());
         return 2;
     }
     auto r = exportAll(dir);

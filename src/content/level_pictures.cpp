@@ -25,7 +25,7 @@ FD_FACILITY("level-pictures", 301, [](eng::Engine&, const eng::Options& opt) {
     if (!opt.has("--level-pictures")) return true;
     LevelPictures::requestedFolder() = opt.get("--level-pictures");
     if (LevelPictures::requestedFolder().empty()) {
-        eng::log::error("--level-pictures needs a folder");
+        opt.refuse("--level-pictures needs a folder");
         return false;
     }
     return true;

@@ -55,7 +55,7 @@ FD_FACILITY("car-choice", 900, [](eng::Engine& e, const eng::Options& opt) {
     }
     const auto& list = cars.value();
     if (!n || *n < 0 || *n != std::floor(*n) || *n >= double(list.size())) {
-        eng::log::error("--car takes a car number from 0 to {}", list.size() - 1);
+        opt.refuse(fmt::format("--car takes a car number from 0 to {}", list.size() - 1));
         return false;
     }
     auto* scenes = eng::SceneManager::of(e);

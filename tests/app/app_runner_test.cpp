@@ -1,5 +1,5 @@
-// The command line as a person types it: every line that cannot be done ends at once with a
-// nonzero exit code and a message that names what is wrong; good lines still run.
+// The command line as a person types it: every line that cannot be done ends at once with
+// exit code 2 and a message that names what is wrong; good lines still run.
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
@@ -66,6 +66,11 @@ TEST_F(CommandLine, BadLinesExitNonzeroWithAMessage) {
         {{"--headless", "--frames", "1", "--safe-area", "nan,0,10,10"}, "--safe-area takes"},
         {{"--headless", "--frames", "1", "--safe-area", "0,0,1e300,10"}, "--safe-area takes"},
         {{"--headless", "--frames", "1", "--quality", "Ultra"}, "--quality takes"},
+        {{"--headless", "--frames", "1", "--width", "0"}, "--width takes a whole number"},
+        {{"--headless", "--frames", "1", "--car", "9"}, "--car takes a car number from 0 to"},
+        {{"--headless", "--frames", "1", "--scene", "LevelSample", "--level", "1.5"},
+         "--level takes a whole number from 0 to 10000, not \"1.5\""},
+        {{"--headless", "--screenshot", "$T/shot.png", "--frames", "2"}, "--screenshot needs a window"},
         {{"--headless", "--script", "$T/script.json", "--probe-out", "$T/script.json"},
          "--probe-out names the --script file itself"},
         {{"--headless", "--script", "$T/script.json", "--record", "$T/./script.json"},
@@ -81,8 +86,7 @@ TEST_F(CommandLine, BadLinesExitNonzeroWithAMessage) {
         const std::string shown = ::testing::PrintToString(line.args);
         const test::ProcessResult r = run(line.args);
         EXPECT_FALSE(r.timedOut) << shown << " ran on instead of being refused";
-        EXPECT_NE(r.code, 0) << shown;
-        EXPECT_GT(r.code, 0) << shown << " crashed";
+        EXPECT_EQ(r.code, 2) << shown << (r.code < 0 ? " crashed" : "");
         EXPECT_THAT(r.output, ::testing::HasSubstr(line.message)) << shown;
     }
     EXPECT_FALSE(std::filesystem::exists(tmp / "missing")) << "nothing made a missing folder";
@@ -93,7 +97,7 @@ TEST_F(CommandLine, BadLinesExitNonzeroWithAMessage) {
         };
         for (const BadLine& line : unwritable) {
             const test::ProcessResult r = run(line.args);
-            EXPECT_GT(r.code, 0) << ::testing::PrintToString(line.args);
+            EXPECT_EQ(r.code, 2) << ::testing::PrintToString(line.args);
             EXPECT_THAT(r.output, ::testing::HasSubstr(line.message));
         }
     }

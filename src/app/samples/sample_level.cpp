@@ -44,9 +44,10 @@ class AutopilotSystem final : public eng::EngineSystem {
 
 FD_FACILITY("levels", 300, [](eng::Engine& e, const eng::Options& opt) {
     if (opt.has("--level")) {
-        const auto n = opt.number("--level", -1);
-        if (!n || *n < 0 || *n > 10000) {
-            eng::log::error("--level takes a level index from 0");
+        std::string bad;
+        const auto n = opt.wholeNumber("--level", -1, 0, 10000, bad);
+        if (!n) {
+            opt.refuse(bad);
             return false;
         }
         SampleLevel::requested() = int(*n);

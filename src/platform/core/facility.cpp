@@ -26,7 +26,8 @@ const std::vector<Facility>& FacilityRegistry::all() {
 bool FacilityRegistry::installAll(Engine& engine, const Options& options) {
     for (auto& f : list()) {
         if (!f.install(engine, options)) {
-            log::error("facility {} failed to start", f.name);
+            // A refused option has said what is wrong with the command line.
+            if (!options.refused()) log::error("facility {} failed to start", f.name);
             return false;
         }
     }

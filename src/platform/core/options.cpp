@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
 #include "platform/core/number_text.h"
 
 namespace eng {
@@ -112,6 +113,11 @@ std::optional<double> Options::decimal(std::string_view name, double fallback, d
         return std::nullopt;
     }
     return v;
+}
+
+void Options::refuse(const std::string& message) const {
+    log::error("{}", message);
+    refused_ = true;
 }
 
 std::string Options::helpText() {

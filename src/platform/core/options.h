@@ -41,8 +41,14 @@ class Options {
     void set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
     static std::string helpText();
 
+    /// A facility that cannot do what an option asks logs why here and fails its install:
+    /// the run then ends with the command-line exit code (2), not a start-up failure (1).
+    void refuse(const std::string& message) const;
+    bool refused() const { return refused_; }
+
   private:
     std::unordered_map<std::string, std::string> values_;
+    mutable bool refused_ = false;
 };
 
 }  // namespace eng

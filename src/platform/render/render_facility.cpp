@@ -26,7 +26,7 @@ namespace {
 bool readSize(const eng::Options& opt, const char* name, int fallback, int& out) {
     auto v = opt.number(name, fallback);
     if (!v || *v < 64 || *v > 16384 || std::floor(*v) != *v) {
-        eng::log::error("{} takes a whole number of pixels from 64 to 16384", name);
+        opt.refuse(fmt::format("{} takes a whole number of pixels from 64 to 16384", name));
         return false;
     }
     out = int(*v);
@@ -48,8 +48,8 @@ bool readQuality(const eng::Options& opt, int& out) {
         if (lower(names[i]) == lower(text)) return out = int(i), true;
     auto v = opt.number("--quality", 0);
     if (!v || *v < 0 || *v >= eng::Quality::count() || std::floor(*v) != *v) {
-        eng::log::error("--quality takes 0..{} or a level name (\"Lowest\" ... \"Highest\")",
-                        eng::Quality::count() - 1);
+        opt.refuse(fmt::format("--quality takes 0..{} or a level name (\"Lowest\" ... \"Highest\")",
+                               eng::Quality::count() - 1));
         return false;
     }
     out = int(*v);
@@ -96,11 +96,11 @@ bool installRenderer(eng::Engine& e, const eng::Options& opt) {
     if (opt.has("--screenshot")) {
         const std::string file = opt.get("--screenshot");
         if (file.empty()) {
-            eng::log::error("--screenshot needs a file name");
+            opt.refuse("--screenshot needs a file name");
             return false;
         }
         if (e.config().headless) {
-            eng::log::error(
+            opt.refuse(
                 "--screenshot needs a window; leave out --headless (use xvfb-run on a machine "
                 "without a screen)");
             return false;

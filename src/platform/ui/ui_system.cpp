@@ -361,10 +361,10 @@ FD_FACILITY("ui", 200, [](eng::Engine& e, const eng::Options& opt) {
     if (opt.has("--safe-area")) {
         auto area = eng::parseSafeArea(opt.get("--safe-area"));
         if (!area) {
-            eng::log::error(
+            opt.refuse(fmt::format(
                 "--safe-area takes x,y,width,height in pixels (width and height above 0), not "
                 "\"{}\"",
-                opt.get("--safe-area"));
+                opt.get("--safe-area")));
             return false;
         }
         ui.setSafeArea(area);

@@ -71,7 +71,8 @@ fuzz:
 	  -DCMAKE_CXX_COMPILER=clang++ -DFLIPDRIVE_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd tools/fuzz && ls *.cpp | sed 's/\.cpp$$//')
 	@for f in tools/fuzz/*.cpp; do n=$$(basename $$f .cpp); mkdir -p build-fuzz/corpus/$$n; \
-	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=262144 build-fuzz/corpus/$$n \
+	  echo "== $$n"; ./build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=262144 \
+	  -artifact_prefix=build-fuzz/$$n- -print_final_stats=1 build-fuzz/corpus/$$n \
 	  $$( [ -d tools/fuzz/seeds/$$n ] && echo tools/fuzz/seeds/$$n ) || exit 1; done
 
 format:

@@ -17,7 +17,9 @@ fi
 # Debian's emscripten finds its JavaScript tools (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 JOBS=$jobs tools/web/libs.sh
-if [ ! -f build-web/build.ninja ]; then
-  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The libraries' prefix as libs.sh made it (WEB_CACHE moves it), told to every configure.
+prefix=${WEB_CACHE:-$PWD/.cache/web}/prefix
+if [ ! -f build-web/build.ninja ] || ! grep -qx "WEB_PREFIX:PATH=$prefix" build-web/CMakeCache.txt; then
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEB_PREFIX="$prefix" >/dev/null
 fi
 cmake --build build-web -j "$jobs"

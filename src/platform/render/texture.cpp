@@ -66,6 +66,49 @@ bool pngChunksFit(std::string_view bytes, std::string& why) {
     return true;  // truncated after the last whole chunk: stb reports it
 }
 
+// stb_image builds each JPEG Huffman table into room for 256 codes without checking that the
+// table's sixteen counts add up to at most 256, so a table claiming more writes past that
+// room (found by fuzzing; tools/fuzz/seeds/fuzz_picture/huffman-over-256.jpg). Walks the
+// markers as the decoder does (segments by their length, entropy-coded data byte by byte
+// up to the next marker) and refuses any such table.
+bool jpegTablesFit(std::string_view bytes, std::string& why) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < 2 || p[0] != 0xff || p[1] != 0xd8) return true;  // not JPEG
+    size_t at = 2;
+    while (at < size) {
+        if (p[at] != 0xff) {
+            ++at;  // scan data (or junk the decoder refuses): on to the next marker
+            continue;
+        }
+        while (at < size && p[at] == 0xff)
+            ++at;
+        if (at >= size) break;
+        const unsigned marker = p[at++];
+        if (marker == 0x00 || marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7))
+            continue;  // a stuffed byte, a restart or another start: no length follows
+        if (marker == 0xd9) break;  // end of the picture
+        if (at + 2 > size) break;
+        const size_t end = at + ((size_t(p[at]) << 8) | p[at + 1]);
+        if (marker == 0xc4) {
+            // Tables follow one another while the segment lasts, as the decoder reads them;
+            // counts past the end of the file read as 0 there too.
+            for (size_t table = at + 2; table < end && table < size;) {
+                size_t codes = 0;
+                for (size_t i = 1; i <= 16; ++i)
+                    codes += table + i < size ? p[table + i] : 0;
+                if (codes > 256) {
+                    why = "a JPEG Huffman table claims " + std::to_string(codes) + " codes (at most 256)";
+                    return false;
+                }
+                table += 17 + codes;
+            }
+        }
+        at = std::max(end, at + 2);
+    }
+    return true;
+}
+
 uint8_t toByte(float v) {
     return uint8_t(std::lround(clamp01(v) * 255.0f));
 }
@@ -148,7 +191,8 @@ Result<std::shared_ptr<Texture>> Texture::decode(std::string_view bytes,
         return R::failure("picture of " + std::to_string(bytes.size()) +
                           " bytes is over the limit of " + std::to_string(limits.maxBytes));
     std::string why;
-    if (!pngChunksFit(bytes, why)) return R::failure("not a picture (" + why + ")");
+    if (!pngChunksFit(bytes, why) || !jpegTablesFit(bytes, why))
+        return R::failure("not a picture (" + why + ")");
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = int(bytes.size());
     const int maxSide = std::min(limits.maxSide, kMaxSide);

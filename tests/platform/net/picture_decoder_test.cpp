@@ -18,6 +18,17 @@ std::string longChunkPng() {
     return png;
 }
 
+// A JPEG whose one Huffman table claims 16 × 17 = 272 codes, more than a table holds.
+std::string oversizedHuffmanJpeg() {
+    std::string table(1, '\0');          // class and index
+    table += std::string(16, char(17));  // sixteen counts
+    for (int i = 0; i < 272; ++i)
+        table += char(i);
+    const size_t length = table.size() + 2;
+    return std::string("\xff\xd8\xff\xc4", 4) + char(length >> 8) + char(length & 0xff) + table +
+           "\xff\xd9";
+}
+
 TEST(PictureDecoder, DecodesWithinLimitsAndRefusesTheRest) {
     const std::string good = test::pngBytes(40, 20, 10, 200, 30);
     auto ok = eng::decodePicture(good, {}, "good.png");
@@ -42,6 +53,7 @@ TEST(PictureDecoder, DecodesWithinLimitsAndRefusesTheRest) {
         {"truncated", good.substr(0, good.size() / 2), {}, "past the end of the file"},
         {"cut after a chunk", good.substr(0, 8 + 25), {}, "cannot decode"},
         {"a chunk past the end", longChunkPng(), {}, "past the end of the file"},
+        {"a Huffman table too large", oversizedHuffmanJpeg(), {}, "claims 272 codes (at most 256)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,8 +74,10 @@ bool pngChunksFit(std::string_view bytes, std::string& why) {
 bool jpegTablesFit(std::string_view bytes, std::string& why) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
-    if (size < 2 || p[0] != 0xff || p[1] != 0xd8) return true;  // not JPEG
-    size_t at = 2;
+    // The decoder takes anything that starts with a marker (fill bytes may come before the
+    // start of the picture) as a JPEG; the other formats start otherwise.
+    if (size < 2 || p[0] != 0xff) return true;
+    size_t at = 0;
     while (at < size) {
         if (p[at] != 0xff) {
             ++at;  // scan data (or junk the decoder refuses): on to the next marker

@@ -111,8 +111,8 @@ Opened inspect(sqlite3* db, std::string& why) {
     if (result != Opened::Ok) return result;
     st = nullptr;
     rc = sqlite3_prepare_v2(db,
-                            "SELECT name FROM sqlite_master WHERE name <> 'prefs' AND "
-                            "name NOT LIKE 'sqlite_%' LIMIT 1",
+                            "SELECT name FROM sqlite_master WHERE NOT (type = 'table' AND "
+                            "name = 'prefs') AND name NOT LIKE 'sqlite_%' LIMIT 1",
                             -1, &st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
@@ -122,6 +122,25 @@ Opened inspect(sqlite3* db, std::string& why) {
     } else if (rc != SQLITE_DONE) {
         result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
         why = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(st);
+    if (result != Opened::Ok) return result;
+    // A prefs table of another shape would only fail once the file had been switched to
+    // write-ahead logging: its columns are ours (key, type, value) or it is not a store.
+    st = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr);
+    std::string columns;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        columns += std::string(columns.empty() ? "" : ", ") + (name ? name : "");
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) {
+        result = isCorruption(rc) ? Opened::NotAStore : Opened::Failed;
+        why = sqlite3_errmsg(db);
+    } else if (!columns.empty() && columns != "key, type, value") {
+        result = Opened::NotAStore;
+        why = "a prefs table of another shape (" + columns + ")";
     }
     sqlite3_finalize(st);
     return result;

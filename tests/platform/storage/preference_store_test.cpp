@@ -193,6 +193,16 @@ TEST_F(PreferenceStoreTest, UnopenableFolderKeepsWorkingInMemoryWithOneError) {
 
 TEST_F(PreferenceStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
     const std::string junk(4096, '\x5a');
+    // A database in rollback-journal mode made by `sql`: switching it to write-ahead logging
+    // before it is found foreign would change its header, so the kept copy would differ.
+    auto journalDatabase = [](const fs::path& p, const char* sql) {
+        fs::remove(p);
+        sqlite3* db = nullptr;
+        sqlite3_open(p.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> damage;
@@ -221,6 +231,16 @@ TEST_F(PreferenceStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
              sqlite3_exec(db, "CREATE TABLE users (name); INSERT INTO users VALUES ('ann')",
                           nullptr, nullptr, nullptr);
              sqlite3_close(db);
+         }},
+        {"a prefs table of other columns",
+         [&](const fs::path& p) {
+             journalDatabase(p, "CREATE TABLE prefs (name TEXT PRIMARY KEY NOT NULL, type "
+                                "INTEGER NOT NULL, value) WITHOUT ROWID");
+         }},
+        {"a view called prefs",
+         [&](const fs::path& p) {
+             journalDatabase(p, "CREATE TABLE t (key, type, value); CREATE VIEW prefs AS "
+                                "SELECT * FROM t");
          }},
         {"a damaged store in rollback-journal mode",
          [&](const fs::path& p) {

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/bullet_math.h"
@@ -27,32 +28,80 @@ bool keyLess(uint64_t a0, uint64_t b0, uint64_t a1, uint64_t b1) {
 
 }  // namespace
 
+bool ContactTracker::frozen(const btCollisionObject* o) const {
+    return !o->isActive() && o->getUserIndex2() != awakeTag_;
+}
+
+void ContactTracker::markAwake(btCollisionObject& o) {
+    o.setUserIndex2(awakeTag_);
+}
+
+void ContactTracker::beginStep() {
+    awakeTag_ = awakeTag_ == INT_MAX ? 1 : awakeTag_ + 1;
+}
+
 void ContactTracker::collect(btDispatcher& d) {
-    // Runs: consecutive touching points of one collider pair, in manifold order. Sorting the
-    // runs by pair (and, within a pair, by where they started) puts every point where a
-    // stable sort of all points by pair would.
+    // Runs: consecutive touching points of one collider pair in one manifold, in manifold
+    // order. Sorting the runs by pair (and, within a pair, by where they started) puts every
+    // point where a stable sort of all points by pair would.
+    //
+    // A manifold between two bodies that slept through the whole step (or a sleeping body
+    // and a static collider) was neither refreshed nor solved: Bullet only updates the
+    // manifolds of pairs with an awake side and solves only awake islands, and a new
+    // manifold is only made for an awake pair. Its runs are last step's, taken over as they
+    // were while the manifold list and the colliders' structure stay the same.
+    prevRuns_.swap(runs_);
+    prevRunPoints_.swap(runPoints_);
+    prevSeen_.swap(seen_);
     runs_.clear();
     runPoints_.clear();
+    seen_.clear();
+    const bool mayReuse = structureEpoch_ == seenEpoch_;
+    seenEpoch_ = structureEpoch_;
     const int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
-        if (count == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        // A manifold's points name the same compound children as a rule: look them up once.
+        Seen seen{m, o0, o1, count, uint32_t(runs_.size()), 0};
+        if (count == 0) {
+            seen_.push_back(seen);
+            continue;
+        }
+        if (mayReuse && size_t(i) < prevSeen_.size()) {
+            const Seen& was = prevSeen_[size_t(i)];
+            if (was.manifold == m && was.o0 == o0 && was.o1 == o1 && was.count == count &&
+                frozen(o0) && frozen(o1)) {
+                for (uint32_t r = was.firstRun; r < was.firstRun + was.runCount; ++r) {
+                    Run run = prevRuns_[r];
+                    const uint32_t from = run.first;
+                    run.first = uint32_t(runPoints_.size());
+                    runPoints_.insert(runPoints_.end(), prevRunPoints_.begin() + from,
+                                      prevRunPoints_.begin() + from + run.count);
+                    runs_.push_back(run);
+                }
+                seen.runCount = uint32_t(runs_.size()) - seen.firstRun;
+                seen_.push_back(seen);
+                continue;
+            }
+        }
+        // A side whose collider does not depend on the point's part (a lone collider, a body
+        // of one) is looked up once; the others once per change of part.
+        const bool fixed0 = PhysicsWorld::hasOneCollider(o0);
+        const bool fixed1 = PhysicsWorld::hasOneCollider(o1);
         int part0 = -2, part1 = -2;
         Collider *c0 = nullptr, *c1 = nullptr;
         uint64_t k0 = 0, k1 = 0;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             if (p.getDistance() > kTouchDistance) continue;
-            if (p.m_index0 != part0) {
+            if (p.m_index0 != part0 && !(fixed0 && part0 != -2)) {
                 part0 = p.m_index0;
                 c0 = PhysicsWorld::colliderOf(o0, part0);
                 if (c0) k0 = handleKey(c0);
             }
-            if (p.m_index1 != part1) {
+            if (p.m_index1 != part1 && !(fixed1 && part1 != -2)) {
                 part1 = p.m_index1;
                 c1 = PhysicsWorld::colliderOf(o1, part1);
                 if (c1) k1 = handleKey(c1);
@@ -60,7 +109,7 @@ void ContactTracker::collect(btDispatcher& d) {
             if (!c0 || !c1 || c0 == c1) continue;
             const bool flip = k0 > k1;
             const uint64_t ka = flip ? k1 : k0, kb = flip ? k0 : k1;
-            if (runs_.empty() || runs_.back().ka != ka || runs_.back().kb != kb)
+            if (runs_.size() == seen.firstRun || runs_.back().ka != ka || runs_.back().kb != kb)
                 runs_.push_back(
                     {ka, kb, flip ? c1 : c0, flip ? c0 : c1, uint32_t(runPoints_.size()), 0});
             ++runs_.back().count;
@@ -71,24 +120,35 @@ void ContactTracker::collect(btDispatcher& d) {
             cp.separation = p.getDistance();
             cp.impulse = p.getAppliedImpulse();
         }
+        seen.runCount = uint32_t(runs_.size()) - seen.firstRun;
+        seen_.push_back(seen);
     }
-    std::sort(runs_.begin(), runs_.end(), [](const Run& x, const Run& y) {
-        return x.ka != y.ka ? x.ka < y.ka : x.kb != y.kb ? x.kb < y.kb : x.first < y.first;
+    // Sorted through an index, so that the runs stay in manifold order for the next step.
+    order_.resize(runs_.size());
+    for (uint32_t i = 0; i < order_.size(); ++i)
+        order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [this](uint32_t x, uint32_t y) {
+        const Run &a = runs_[x], &b = runs_[y];
+        return a.ka != b.ka ? a.ka < b.ka : a.kb != b.kb ? a.kb < b.kb : a.first < b.first;
     });
     next_.clear();
     nextPoints_.clear();
-    for (size_t i = 0; i < runs_.size();) {
+    for (size_t i = 0; i < order_.size();) {
+        const Run& run = runs_[order_[i]];
         Pair pr;
-        pr.ka = runs_[i].ka;
-        pr.kb = runs_[i].kb;
-        pr.a = runs_[i].a;
-        pr.b = runs_[i].b;
-        pr.trigger = runs_[i].a->isTrigger || runs_[i].b->isTrigger;
+        pr.ka = run.ka;
+        pr.kb = run.kb;
+        pr.a = run.a;
+        pr.b = run.b;
+        pr.rawA = run.a;
+        pr.rawB = run.b;
+        pr.trigger = run.a->isTrigger || run.b->isTrigger;
         pr.first = uint32_t(nextPoints_.size());
         size_t j = i;
-        for (; j < runs_.size() && runs_[j].ka == pr.ka && runs_[j].kb == pr.kb; ++j)
-            for (uint32_t k = 0; k < runs_[j].count; ++k) {
-                const ContactPoint& cp = runPoints_[runs_[j].first + k];
+        for (; j < order_.size() && runs_[order_[j]].ka == pr.ka && runs_[order_[j]].kb == pr.kb;
+             ++j)
+            for (uint32_t k = 0; k < runs_[order_[j]].count; ++k) {
+                const ContactPoint& cp = runPoints_[runs_[order_[j]].first + k];
                 nextPoints_.push_back(cp);
                 pr.impulse += cp.impulse;
             }
@@ -107,7 +167,7 @@ void ContactTracker::collect(btDispatcher& d) {
             const Rigidbody* rb = c.attachedRigidbody();
             return rb && rb->body_ ? rb->pointVelocity(at) : Vec3(0);
         };
-        pr.relativeVelocity = velocityAt(*runs_[i].a) - velocityAt(*runs_[i].b);
+        pr.relativeVelocity = velocityAt(*run.a) - velocityAt(*run.b);
         next_.push_back(std::move(pr));
         i = j;
     }
@@ -130,7 +190,7 @@ void ContactTracker::diffAndDeliver() {
                 if (!known) events_.push_back({Kind::Enter, false, uint32_t(i)});
             } else if (!known) {
                 events_.push_back({Kind::Begin, false, uint32_t(i)});
-            } else if (takesStay(*p.a.get()) || takesStay(*p.b.get())) {
+            } else if (takesStay(*p.rawA) || takesStay(*p.rawB)) {
                 events_.push_back({Kind::Stay, false, uint32_t(i)});
             }
         }

@@ -14,6 +14,7 @@
 #include "platform/core/handle.h"
 #include "platform/physics/contact.h"
 
+class btCollisionObject;
 class btDispatcher;
 
 namespace eng {
@@ -23,6 +24,14 @@ class Component;
 
 class ContactTracker {
   public:
+    /// Starts a step's bookkeeping (call before the step's wheels run).
+    void beginStep();
+    /// Marks a body that is awake once the step's wheels have run, before Bullet collides:
+    /// its manifolds may change in this step. Bodies not marked and asleep at the end of the
+    /// step (and static colliders) have manifolds that did not.
+    void markAwake(btCollisionObject& body);
+    /// The colliders, bodies or their compounds changed: no manifold is taken over as it was.
+    void structureChanged() { ++structureEpoch_; }
     /// Reads every manifold's touching points (this step's; call inside the step).
     void collect(btDispatcher& dispatcher);
     /// Delivers begin / stay / end and enter / exit against the last step's pairs.
@@ -45,6 +54,9 @@ class ContactTracker {
     struct Pair {
         uint64_t ka = 0, kb = 0;  // handle keys, ka < kb
         Ref<Collider> a, b;
+        // The same colliders, valid from the collection to the start of the delivery (no
+        // component runs in between).
+        Collider *rawA = nullptr, *rawB = nullptr;
         bool trigger = false;
         bool gone = false;              // ended early (a side left the world)
         uint32_t first = 0, count = 0;  // into the list's points, deepest first
@@ -71,8 +83,20 @@ class ContactTracker {
                      const ContactPoint* points, bool sideA);
     static bool takesStay(const Collider& c);
 
-    std::vector<Run> runs_;
-    std::vector<ContactPoint> runPoints_;
+    struct Seen {  // a manifold as the last collection read it, by its index in the list
+        const void* manifold;
+        const btCollisionObject *o0, *o1;
+        int count;
+        uint32_t firstRun, runCount;
+    };
+    bool frozen(const btCollisionObject* o) const;
+
+    std::vector<Run> runs_, prevRuns_;  // in manifold order
+    std::vector<ContactPoint> runPoints_, prevRunPoints_;
+    std::vector<Seen> seen_, prevSeen_;
+    std::vector<uint32_t> order_;  // runs_ by pair
+    int awakeTag_ = 1;
+    uint64_t structureEpoch_ = 0, seenEpoch_ = ~0ull;
     // The pairs touching after the last step and their points, and the step before's.
     std::vector<Pair> live_, old_, next_;
     std::vector<ContactPoint> livePoints_, oldPoints_, nextPoints_;

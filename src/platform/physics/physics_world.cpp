@@ -352,6 +352,13 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) {
     return nullptr;
 }
 
+bool PhysicsWorld::hasOneCollider(const btCollisionObject* o) {
+    if (!o) return true;
+    if (o->getUserIndex() == kKindBody)
+        return static_cast<const Rigidbody*>(o->getUserPointer())->children_.size() <= 1;
+    return true;
+}
+
 // ---- registration -----------------------------------------------------------------------
 
 void PhysicsWorld::addCollider(Collider& c) {
@@ -365,6 +372,7 @@ void PhysicsWorld::addCollider(Collider& c) {
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
+    contacts_.structureChanged();
     if (!c.registered_) return;
     c.registered_ = false;
     endPairsOf(c);
@@ -393,6 +401,7 @@ void PhysicsWorld::addRigidbody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::removeRigidbody(Rigidbody& rb) {
+    contacts_.structureChanged();
     if (!rb.registered_) return;
     rb.registered_ = false;
     dropBody(rb);
@@ -456,6 +465,7 @@ void PhysicsWorld::compactColliders() {
 }
 
 void PhysicsWorld::rebuildStructure() {
+    contacts_.structureChanged();
     structureDirty_ = false;
     // Outermost body of each hierarchy: contacts inside one hierarchy are never made.
     for (Rigidbody* rb : bodies_) {
@@ -519,6 +529,7 @@ void PhysicsWorld::rebuildStructure() {
 }
 
 void PhysicsWorld::rebuildBody(Rigidbody& rb) {
+    contacts_.structureChanged();
     rb.structureDirty_ = false;
     Transform& t = rb.transform();
     Vec3 v = rb.pendingVelocity_, w = rb.pendingAngular_;
@@ -632,8 +643,6 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
         rb.sweepRadius_ = std::max(0.0f, float(e[thinnest]) * 0.5f);
         rb.sweepHalfHeight_ = std::max(0.0f, float(e[longest]) * 0.5f - rb.sweepRadius_);
         rb.sweepAxis_ = longest;
-        rb.stepStartPos_ = toVec(pose.getOrigin());
-        rb.stepStartRot_ = bodyRot;
     }
     rb.compound_ = std::move(compound);
     rb.childShapes_ = std::move(shapes);
@@ -647,6 +656,7 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::dropBody(Rigidbody& rb) {
+    contacts_.structureChanged();
     rb.solver_.reset();
     if (rb.body_) {
         rb.pendingVelocity_ = toVec(rb.body_->getLinearVelocity());
@@ -663,6 +673,7 @@ void PhysicsWorld::dropBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::updateFilter(Collider& c) {
+    contacts_.structureChanged();
     if (!c.object_) return;
     const int group = c.isTrigger ? kGroupTrigger : kGroupStatic;
     const int mask = c.isTrigger ? kMaskTrigger : kMaskStatic;
@@ -674,6 +685,7 @@ void PhysicsWorld::updateFilter(Collider& c) {
 }
 
 void PhysicsWorld::buildStandalone(Collider& c) {
+    contacts_.structureChanged();
     dropStandalone(c);
     c.shapeDirty_ = false;
     const Vec3 scale = c.transform().lossyScale();
@@ -700,6 +712,7 @@ void PhysicsWorld::buildStandalone(Collider& c) {
 }
 
 void PhysicsWorld::dropStandalone(Collider& c) {
+    contacts_.structureChanged();
     if (c.object_) world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
     c.shape_.reset();
@@ -757,6 +770,7 @@ void PhysicsWorld::syncTransforms(float dt) {
             rb->writtenVersion_ = t.version();
         } else if (moved) {
             // Moved from code: a teleport. Stale pairs of the old place go with it.
+            contacts_.structureChanged();
             const btTransform pose = toBt(t.position() + rot * rb->centerOfMass, rot);
             body.setWorldTransform(pose);
             body.setInterpolationWorldTransform(pose);
@@ -809,13 +823,22 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
 }
 
 void PhysicsWorld::runWheels(float dt) {
+    contacts_.beginStep();
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
+        // The pose at the step's start, for the sweep of a fast body; most bodies are not
+        // fast, so the basis is kept as it is and made a rotation only when needed.
         const btTransform& T = rb->body_->getWorldTransform();
         rb->stepStartPos_ = toVec(T.getOrigin());
-        rb->stepStartRot_ = toQuat(T.getRotation());
+        const btMatrix3x3& B = T.getBasis();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                rb->stepStartBasis_[3 * r + c] = B[r][c];
         if (rb->solver_) rb->solver_->step(dt);
     }
+    // Awake now (the wheels wake what they drive over): these may collide in this step.
+    for (Rigidbody* rb : bodies_)
+        if (rb->body_ && rb->body_->isActive()) contacts_.markAwake(*rb->body_);
 }
 
 // Bullet sweeps only convex bodies, and ours are compounds: a body that moved further
@@ -828,7 +851,11 @@ void PhysicsWorld::clampFastBodies() {
         btRigidBody& body = *rb->body_;
         if (!body.isActive()) continue;
         btTransform end = body.getWorldTransform();
-        const btVector3 from = toBt(rb->stepStartPos_ + rb->stepStartRot_ * rb->sweepCentre_);
+        const float* m = rb->stepStartBasis_;
+        const btTransform start(btMatrix3x3(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]),
+                                btVector3(0, 0, 0));
+        const Quat startRot = toQuat(start.getRotation());
+        const btVector3 from = toBt(rb->stepStartPos_ + startRot * rb->sweepCentre_);
         const btVector3 to = end.getOrigin() + end.getBasis() * toBt(rb->sweepCentre_);
         const btVector3 motion = to - from;
         if (motion.length2() <= btScalar(rb->sweepRadius_ * rb->sweepRadius_)) continue;
@@ -837,7 +864,7 @@ void PhysicsWorld::clampFastBodies() {
         if (rb->sweepAxis_ == 0) toAxis = btQuaternion(btVector3(0, 0, 1), SIMD_HALF_PI);
         if (rb->sweepAxis_ == 2) toAxis = btQuaternion(btVector3(1, 0, 0), SIMD_HALF_PI);
         btCapsuleShape capsule(rb->sweepRadius_, 2 * rb->sweepHalfHeight_);
-        const btTransform a(toBt(rb->stepStartRot_) * toAxis, from);
+        const btTransform a(toBt(startRot) * toAxis, from);
         const btTransform b(end.getRotation() * toAxis, to);
         FastBodyCallback cb(from, to, rb->root_);
         world_->convexSweepTest(&capsule, a, b, cb, 0.0f);

@@ -100,6 +100,9 @@ class PhysicsWorld : public EngineSystem {
 
     /// The collider a Bullet object (and compound child / part index) stands for.
     static Collider* colliderOf(const btCollisionObject* object, int childIndex);
+    /// True when colliderOf(object, i) is the same for every i (a lone collider, a body
+    /// holding one).
+    static bool hasOneCollider(const btCollisionObject* object);
 
   private:
     struct Impl;

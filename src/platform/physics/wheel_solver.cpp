@@ -95,7 +95,11 @@ void computeSprungMasses(Rigidbody& rb, float mass) {
     const auto& wheels = rb.wheels();
     const size_t n = wheels.size();
     if (n == 0) return;
-    std::vector<double> xs(n), zs(n), m(n, double(mass) / double(n));
+    // Kept from step to step, so a step allocates nothing (one body's solve at a time).
+    thread_local std::vector<double> xs, zs, m;
+    xs.assign(n, 0.0);
+    zs.assign(n, 0.0);
+    m.assign(n, double(mass) / double(n));
     for (size_t i = 0; i < n; ++i) {
         const Vec3 local = rb.transform().inverseTransformDirection(
             wheels[i]->transform().position() - rb.worldCenterOfMass());
@@ -177,7 +181,9 @@ void WheelSolver::step(btScalar dtS) {
     filter.hitTriggers = false;
     filter.ignoreRoot = body_.root_;
 
-    std::vector<Row> rows(wheels.size());
+    // Kept from step to step, so a step allocates nothing; each row starts afresh.
+    thread_local std::vector<Row> rows;
+    rows.assign(wheels.size(), Row{});
     for (size_t i = 0; i < wheels.size(); ++i) {
         WheelCollider& w = *wheels[i];
         Row& row = rows[i];

@@ -36,17 +36,10 @@ const char* kCanvas = R"({"name": "Canvas", "components": [
 
 class LevelRunTest : public test::EngineFixture {
   protected:
-    eng::GameObject* anyState(const std::string& path) {
-        // End screens start inactive, and Engine::find sees active objects only.
-        eng::GameObject* canvas = find("Canvas");
-        if (!canvas) return nullptr;
-        for (auto* c : canvas->transform().children())
-            if ("Canvas/" + c->gameObject().name() == path && !c->gameObject().isBeingDestroyed())
-                return &c->gameObject();
-        return nullptr;
-    }
-    bool shown(const std::string& path) {
-        eng::GameObject* o = anyState(path);
+    // End screens start inactive, and Engine::find sees active objects only.
+    eng::GameObject* anyState(const std::string& name) { return findChild("Canvas", name); }
+    bool shown(const std::string& name) {
+        eng::GameObject* o = anyState(name);
         return o && o->activeInHierarchy();
     }
     game::ScreensManager& screens() { return *find("Canvas")->getComponent<game::ScreensManager>(); }
@@ -78,9 +71,9 @@ TEST_F(FinishLineTest, EveryEnteringColliderCountsAFinishAndTheNextLevelIsReleas
     stepSeconds(1.5);
     EXPECT_EQ(finishedCount(), 2) << "the other collider is not examined";
     EXPECT_EQ(SaveFiles::load(keys::save::Level, 0), 6);
-    EXPECT_TRUE(shown("Canvas/FinishedScreen"));
-    EXPECT_EQ(anyState("Canvas/FailedScreen"), nullptr);
-    EXPECT_EQ(anyState("Canvas/PauseMenu"), nullptr);
+    EXPECT_TRUE(shown("FinishedScreen"));
+    EXPECT_EQ(anyState("FailedScreen"), nullptr);
+    EXPECT_EQ(anyState("PauseMenu"), nullptr);
     EXPECT_EQ(screens().outcome(), game::ScreensManager::Outcome::Finished);
 }
 
@@ -90,7 +83,7 @@ TEST_F(FinishLineTest, AFinishBelowTheStoredReleaseStillCountsAndShowsTheScreen)
     stepSeconds(1.5);
     EXPECT_EQ(finishedCount(), 1);
     EXPECT_EQ(SaveFiles::load(keys::save::Level, 0), 9);
-    EXPECT_TRUE(shown("Canvas/FinishedScreen"));
+    EXPECT_TRUE(shown("FinishedScreen"));
 }
 
 TEST_F(FinishLineTest, AfterAGameOverTheFinishCountsNothing) {
@@ -100,8 +93,8 @@ TEST_F(FinishLineTest, AfterAGameOverTheFinishCountsNothing) {
     stepSeconds(1.5);
     EXPECT_EQ(finishedCount(), 0);
     EXPECT_FALSE(SaveFiles::exists(keys::save::Level));
-    EXPECT_TRUE(shown("Canvas/FailedScreen"));
-    EXPECT_EQ(anyState("Canvas/FinishedScreen"), nullptr);
+    EXPECT_TRUE(shown("FailedScreen"));
+    EXPECT_EQ(anyState("FinishedScreen"), nullptr);
 }
 
 // ---- the car's goal and falls -----------------------------------------------------------------
@@ -132,7 +125,7 @@ TEST_F(CarInteractionsTest, TheGoalFinishesTheLevelAndReleasesThisScene) {
     eng::Cursor::setVisible(false);
     moveTo(0, 30);
     EXPECT_TRUE(car().Finished);
-    EXPECT_TRUE(shown("Canvas/FinishedScreen"));
+    EXPECT_TRUE(shown("FinishedScreen"));
     EXPECT_EQ(find("Failed"), nullptr);
     EXPECT_FALSE(pause().enabled());
     EXPECT_TRUE(eng::Cursor::visible());
@@ -152,16 +145,16 @@ TEST_F(CarInteractionsTest, AGoalBelowTheStoredReleaseLeavesIt) {
 TEST_F(CarInteractionsTest, AFallBelowNineFailsAndAGoalAfterwardsDoesNothing) {
     moveTo(-8.9f);
     EXPECT_FALSE(car().Failed);
-    EXPECT_FALSE(shown("Canvas/FailedScreen"));
+    EXPECT_FALSE(shown("FailedScreen"));
     moveTo(-9);
     EXPECT_TRUE(car().Failed);
-    EXPECT_TRUE(shown("Canvas/FailedScreen"));
+    EXPECT_TRUE(shown("FailedScreen"));
     EXPECT_FALSE(pause().enabled()) << "no pausing any more";
     EXPECT_EQ(find("Canvas/LevelText"), nullptr);
 
     moveTo(0, 30);
     EXPECT_FALSE(car().Finished);
-    EXPECT_FALSE(shown("Canvas/FinishedScreen"));
+    EXPECT_FALSE(shown("FinishedScreen"));
     EXPECT_NE(find("Failed"), nullptr);
     EXPECT_FALSE(Preferences::has(keys::pref::Level));
 }
@@ -171,28 +164,28 @@ TEST_F(CarInteractionsTest, AfterTheGoalOnlyTheDeepFallShowsTheFailedScreenOnEve
     ASSERT_TRUE(car().Finished);
     moveTo(-20, 60);
     EXPECT_FALSE(car().Failed);
-    EXPECT_FALSE(shown("Canvas/FailedScreen"));
+    EXPECT_FALSE(shown("FailedScreen"));
     moveTo(-25, 60);
     EXPECT_TRUE(car().Failed);
-    EXPECT_TRUE(shown("Canvas/FailedScreen"));
-    anyState("Canvas/FailedScreen")->setActive(false);
+    EXPECT_TRUE(shown("FailedScreen"));
+    anyState("FailedScreen")->setActive(false);
     stepFrames(1);
-    EXPECT_TRUE(shown("Canvas/FailedScreen")) << "failed is final: shown again every frame";
+    EXPECT_TRUE(shown("FailedScreen")) << "failed is final: shown again every frame";
     // Even back at a safe height.
     moveTo(0, 60);
-    EXPECT_TRUE(shown("Canvas/FailedScreen"));
+    EXPECT_TRUE(shown("FailedScreen"));
 }
 
 TEST_F(CarInteractionsTest, EndScreensShownInTheFirstQuarterSecondAreHiddenAgain) {
     scenes().loadScene("Stage");
     stepFrames(1);
-    anyState("Canvas/FailedScreen")->setActive(true);
-    anyState("Canvas/FinishedScreen")->setActive(true);
+    anyState("FailedScreen")->setActive(true);
+    anyState("FinishedScreen")->setActive(true);
     stepSeconds(0.2);
-    EXPECT_TRUE(shown("Canvas/FailedScreen"));
+    EXPECT_TRUE(shown("FailedScreen"));
     stepSeconds(0.1);
-    EXPECT_FALSE(shown("Canvas/FailedScreen"));
-    EXPECT_FALSE(shown("Canvas/FinishedScreen"));
+    EXPECT_FALSE(shown("FailedScreen"));
+    EXPECT_FALSE(shown("FinishedScreen"));
 }
 
 // ---- the finish reward ------------------------------------------------------------------------
@@ -299,9 +292,9 @@ TEST_F(LevelRunTest, AWreckedCarInAHostSceneEndsOnTheFailedScreenInSlowMotion) {
     ASSERT_FALSE(engine().findAll<game::FinishLine>(true).empty()) << "the level has a finish";
     find("Player")->getComponent<game::CarSystem>()->Health = 0;
     stepFrames(3);
-    EXPECT_TRUE(shown("Canvas/FailedScreen"));
-    EXPECT_EQ(anyState("Canvas/FinishedScreen"), nullptr);
-    EXPECT_EQ(anyState("Canvas/PauseMenu"), nullptr);
+    EXPECT_TRUE(shown("FailedScreen"));
+    EXPECT_EQ(anyState("FinishedScreen"), nullptr);
+    EXPECT_EQ(anyState("PauseMenu"), nullptr);
     EXPECT_TRUE(engine().findAll<game::FinishLine>(true).empty()) << "no finish after a failure";
     EXPECT_EQ(find("DrivingHud"), nullptr) << "the driving HUD is hidden";
     EXPECT_EQ(engine().findFirst<game::TimeController>()->TimeState, 1);

@@ -58,12 +58,7 @@ class ScreensTest : public test::EngineFixture {
         stepFrames(1);
         in_ = std::make_unique<eng::ScriptedInput>(engine());
     }
-    eng::GameObject* child(const std::string& name) {
-        eng::GameObject* canvas = find("Canvas");
-        for (auto* c : canvas->transform().children())
-            if (c->gameObject().name() == name && !c->gameObject().isBeingDestroyed()) return &c->gameObject();
-        return nullptr;
-    }
+    eng::GameObject* child(const std::string& name) { return findChild("Canvas", name); }
     bool shown(const std::string& name) {
         eng::GameObject* o = child(name);
         return o && o->activeSelf();

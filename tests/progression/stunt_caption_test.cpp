@@ -29,28 +29,30 @@ class StuntCaptionTest : public test::EngineFixture {
 };
 
 TEST_F(StuntCaptionTest, EachRewardIsNamedAndRepeatsAddUp) {
+    using Total = int game::StuntsManager::*;
+    // One frame each: a stunt's total (none for a stoppie count, which only pays coins),
+    // its coins, and the caption after it (null: not checked in that frame).
+    const struct {
+        Total total;
+        int coins;
+        const char* caption;
+    } frames[] = {
+        {&game::StuntsManager::TotalBackFlipScore, 10, "Back flip +10 coins"},
+        {&game::StuntsManager::TotalBackFlipScore, 10, "Back flip +20 coins"},
+        {&game::StuntsManager::TotalAirTimeScore, 1, "Air time +1 coins"},
+        {nullptr, 4, nullptr},
+        {nullptr, 4, "Stoppie +8 coins"},
+        {&game::StuntsManager::TotalFrontFlipScore, 10, "Front flip +10 coins"},
+    };
     EXPECT_EQ(shown(), "");
-    s->TotalBackFlipScore += 1;
-    s->Coins += 10;
-    stepFrames(1);
-    EXPECT_EQ(shown(), "Back flip +10 coins");
-    s->TotalBackFlipScore += 1;
-    s->Coins += 10;
-    stepFrames(1);
-    EXPECT_EQ(shown(), "Back flip +20 coins");
-    s->TotalAirTimeScore += 1;
-    s->Coins += 1;
-    stepFrames(1);
-    EXPECT_EQ(shown(), "Air time +1 coins");
-    s->Coins += 4;  // a stoppie count: coins, no total
-    stepFrames(1);
-    s->Coins += 4;
-    stepFrames(1);
-    EXPECT_EQ(shown(), "Stoppie +8 coins");
-    s->TotalFrontFlipScore += 1;
-    s->Coins += 10;
-    stepFrames(1);
-    EXPECT_EQ(shown(), "Front flip +10 coins");
+    for (const auto& f : frames) {
+        if (f.total) s->*f.total += 1;
+        s->Coins += f.coins;
+        stepFrames(1);
+        if (f.caption) {
+            EXPECT_EQ(shown(), f.caption);
+        }
+    }
     // Two seconds of real time after the last stunt it hides.
     stepSeconds(2.05);
     EXPECT_EQ(shown(), "");

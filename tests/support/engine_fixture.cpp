@@ -44,6 +44,15 @@ void EngineFixture::TearDown() {
     capture_.reset();
 }
 
+eng::GameObject* EngineFixture::findChild(const std::string& parentPath, const std::string& name) {
+    eng::GameObject* parent = find(parentPath);
+    if (!parent) return nullptr;
+    for (auto* c : parent->transform().children())
+        if (c->gameObject().name() == name && !c->gameObject().isBeingDestroyed())
+            return &c->gameObject();
+    return nullptr;
+}
+
 eng::LoadReport EngineFixture::loadSceneText(const std::string& text, const std::string& name) {
     scenes().addScene(name, json(text));
     scenes().loadScene(name);

@@ -36,6 +36,9 @@ class EngineFixture : public ::testing::Test {
     eng::Engine& engine() { return *engine_; }
     eng::SceneManager& scenes() { return *eng::SceneManager::of(*engine_); }
     eng::GameObject* find(const std::string& path) { return engine_->find(path); }
+    /// The child `name` of the active object at `parentPath`, active or not (find sees
+    /// active objects only); null when there is none or it is being destroyed.
+    eng::GameObject* findChild(const std::string& parentPath, const std::string& name);
     const std::filesystem::path& dataDir() const { return dataDir_; }
     eng::log::LogCapture& logs() { return *capture_; }
 

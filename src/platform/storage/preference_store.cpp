@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -148,6 +150,20 @@ Opened inspect(sqlite3* db, std::string& why) {
 
 }  // namespace
 
+namespace {
+bool inWalMode(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode && std::strcmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
+}
+}  // namespace
+
 bool PreferenceStore::open() {
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
@@ -190,7 +206,10 @@ bool PreferenceStore::open() {
                 result = Opened::NotAStore;
                 why = sqlite3_errmsg(db_);
             }
-            if (result == Opened::Ok) sqlite3_wal_hook(db_, &PreferenceStore::onCommit, this);
+            if (result == Opened::Ok) {
+                sqlite3_wal_hook(db_, &PreferenceStore::onCommit, this);
+                wal_ = !readOnly_ && inWalMode(db_);
+            }
         }
         if (result == Opened::Ok) return true;
         closeDb();
@@ -262,6 +281,10 @@ bool PreferenceStore::prepare() {
 }
 
 void PreferenceStore::closeDb() {
+    wal_ = false;
+    logIndex_ = nullptr;  // unmapped with the connection
+    kept_.clear();
+    keptValid_ = false;
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
@@ -293,14 +316,58 @@ void PreferenceStore::moveAside(const std::string& why) {
                file_.string(), why, aside);
 }
 
+// The write-ahead log's index (shared memory beside the file) starts with a header that
+// every commit to the file changes, whoever makes it; SQLite maps it for this connection
+// once it has read. Copied without a lock: a copy torn by a commit in progress only
+// differs, and a difference only costs a read of the file.
+bool PreferenceStore::readLogHeader(unsigned char* out) const {
+    if (!wal_ || !db_) return false;
+    if (!logIndex_) {
+        sqlite3_file* f = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK ||
+            !f || !f->pMethods || f->pMethods->iVersion < 2 || !f->pMethods->xShmMap)
+            return false;
+        volatile void* region = nullptr;
+        if (f->pMethods->xShmMap(f, 0, 32768, 0, &region) != SQLITE_OK || !region) return false;
+        logIndex_ = static_cast<const volatile unsigned char*>(region);
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (int i = 0; i < kLogHeaderBytes; ++i)
+        out[i] = logIndex_[i];
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+}
+
 std::optional<PreferenceStore::Entry> PreferenceStore::read(std::string_view key) const {
     if (!unsaved_.empty()) {
         if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
     }
     if (!select_) return std::nullopt;
+    // The header is read before the file: a commit between the two shows next time.
+    unsigned char header[kLogHeaderBytes];
+    const bool keep = readLogHeader(header);
+    if (keep) {
+        if (keptValid_ && std::memcmp(header, keptHeader_, sizeof header) == 0) {
+            if (auto it = kept_.find(key); it != kept_.end()) return it->second;
+        } else {
+            kept_.clear();
+            std::memcpy(keptHeader_, header, sizeof header);
+            keptValid_ = true;
+        }
+    }
+    bool answered = false;
+    auto out = readDb(key, answered);
+    if (keep && answered) kept_.emplace(std::string(key), out);
+    return out;
+}
+
+std::optional<PreferenceStore::Entry> PreferenceStore::readDb(std::string_view key,
+                                                              bool& answered) const {
     sqlite3_bind_text(select_, 1, key.data(), int(key.size()), SQLITE_STATIC);
     std::optional<Entry> out;
-    if (sqlite3_step(select_) == SQLITE_ROW) {
+    const int rc = sqlite3_step(select_);
+    answered = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (rc == SQLITE_ROW) {
         const int type = sqlite3_column_int(select_, 0);
         const int column = sqlite3_column_type(select_, 1);
         switch (type) {
@@ -376,6 +443,7 @@ void PreferenceStore::flushUnsaved() {
 }
 
 void PreferenceStore::write(std::string_view key, Entry entry) {
+    if (auto it = kept_.find(key); it != kept_.end()) kept_.erase(it);
     if (db_ && !readOnly_) {
         if (writeDb(key, entry)) {
             writeFailing_ = false;
@@ -391,6 +459,7 @@ void PreferenceStore::write(std::string_view key, Entry entry) {
 }
 
 void PreferenceStore::deleteKey(std::string_view key) {
+    if (auto it = kept_.find(key); it != kept_.end()) kept_.erase(it);
     if (db_ && !readOnly_) {
         if (deleteDb(key)) {
             if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);

@@ -9,6 +9,9 @@
 //   log); when it reaches the disk platter is the operating system's affair. The log is
 //   folded back into the file while a scene loads (or when it grows past about 4 MB), so
 //   the wait for the disk falls behind the loading screen rather than into a drive.
+// - Reads are cheap enough for every frame: a key read before is answered from memory
+//   while the log's index shows that nothing was committed to the file since, by this
+//   store or any other.
 // - Reading a key that has no entry, or whose entry has another type, yields the default;
 //   without an explicit default that is 0, 0.0 or "".
 // - The store never fails the caller. When the file cannot be opened (unwritable folder)
@@ -84,6 +87,8 @@ class PreferenceStore final : public EngineSystem {
     void closeDb();
     void moveAside(const std::string& why);
     std::optional<Entry> read(std::string_view key) const;
+    std::optional<Entry> readDb(std::string_view key, bool& answered) const;
+    bool readLogHeader(unsigned char* out) const;
     void write(std::string_view key, Entry entry);
     bool writeDb(std::string_view key, const Entry& entry);
     bool deleteDb(std::string_view key);
@@ -103,6 +108,14 @@ class PreferenceStore final : public EngineSystem {
     // Entries the file does not hold yet (memory mode, a read-only file, or a write that
     // failed); nullopt marks a deletion. Reads look here first, so every write is visible.
     std::map<std::string, std::optional<Entry>, std::less<>> unsaved_;
+    // Entries read from the file (nullopt: none), good while the log index's header reads
+    // as `keptHeader_`: every commit to the file changes it.
+    static constexpr int kLogHeaderBytes = 48;
+    bool wal_ = false;
+    mutable const volatile unsigned char* logIndex_ = nullptr;
+    mutable std::map<std::string, std::optional<Entry>, std::less<>> kept_;
+    mutable unsigned char keptHeader_[kLogHeaderBytes] = {};
+    mutable bool keptValid_ = false;
 };
 
 /// The current engine's preference store, for game code. Without an engine (or without the

@@ -149,6 +149,48 @@ TEST_F(PreferenceStoreTest, WritesAreVisibleToAnotherStoreOnTheSameFile) {
     EXPECT_FALSE(prefs().hasKey("Car"));
 }
 
+TEST_F(PreferenceStoreTest, ReadsKeptInMemoryFollowEveryCommitToTheFile) {
+    // Reads are answered from memory while nothing was committed; a commit by any other
+    // connection to the file (another copy of the game) shows at the next read.
+    prefs().setString("PlayerName", "Ana");
+    prefs().setInt("Coins", 5);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    struct Commit {
+        const char* sql;
+        const char* name;  // what PlayerName reads after it
+        int coins;
+    };
+    const Commit commits[] = {
+        {"", "Ana", 5},
+        {"UPDATE prefs SET value = 'Ida' WHERE key = 'PlayerName'", "Ida", 5},
+        {"UPDATE prefs SET value = 6 WHERE key = 'Coins'", "Ida", 6},
+        {"BEGIN; UPDATE prefs SET value = 'Bo' WHERE key = 'PlayerName'; ROLLBACK", "Ida", 6},
+        {"DELETE FROM prefs WHERE key = 'PlayerName'", "", 6},
+        {"INSERT INTO prefs (key, type, value) VALUES ('PlayerName', 2, 'Eve')", "Eve", 6},
+    };
+    for (const Commit& c : commits) {
+        SCOPED_TRACE(c.sql);
+        if (*c.sql) ASSERT_EQ(sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int again = 0; again < 3; ++again) {
+            EXPECT_EQ(prefs().getString("PlayerName", ""), c.name);
+            EXPECT_EQ(prefs().getInt("Coins"), c.coins);
+        }
+    }
+    // A checkpoint folds the log into the file and later writes start the log again.
+    ASSERT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                        nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(prefs().getString("PlayerName", ""), "Eve");
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE prefs SET value = 'Max' WHERE key = 'PlayerName'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(prefs().getString("PlayerName", ""), "Max");
+    sqlite3_close(other);
+    prefs().setString("PlayerName", "Ana");
+    EXPECT_EQ(prefs().getString("PlayerName", ""), "Ana") << "its own writes at once";
+}
+
 TEST_F(PreferenceStoreTest, StaticAccessorsUseTheCurrentEngine) {
     eng::Prefs::setInt("Car", 3);
     eng::Prefs::setFloat("MusicVolume", -12.5f);

@@ -101,6 +101,12 @@ void meshKind(const std::string& kind, std::function<MeshPtr(SpecReader&)> make)
                                 });
 }
 
+TexPtr later(int width, int height, const char* name, std::function<TexPtr()> make) {
+    auto t = eng::Texture::deferred(width, height, std::move(make));
+    t->name = name;
+    return t;
+}
+
 void textureKind(const std::string& kind, std::function<TexPtr(SpecReader&)> make) {
     eng::Texture::addGenerator(kind,
                                [make](const eng::Json& spec, eng::ReadContext& ctx) -> TexPtr {
@@ -265,32 +271,61 @@ int texSize(SpecReader& r, int fallback) {
         return scatter(sc);
     });
 
-    textureKind("asphalt",
-                [](SpecReader& r) { return asphalt(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
-    textureKind("grass",
-                [](SpecReader& r) { return grass(texSize(r, 256), r.get<uint32_t>("seed", 1)); });
+    // The spec is read (and its errors reported) now; the pixels are made when first
+    // needed, so a headless run makes none. What a builder sets besides the pixels (its
+    // name, filter, wrap, mipmaps) is set here at once.
+    textureKind("asphalt", [](SpecReader& r) {
+        const int n = texSize(r, 256);
+        const auto seed = r.get<uint32_t>("seed", 1);
+        return later(n, n, "asphalt", [=] { return asphalt(n, seed); });
+    });
+    textureKind("grass", [](SpecReader& r) {
+        const int n = texSize(r, 256);
+        const auto seed = r.get<uint32_t>("seed", 1);
+        return later(n, n, "grass", [=] { return grass(n, seed); });
+    });
     textureKind("kerb", [](SpecReader& r) {
-        return kerbStripes(texSize(r, 64), r.get<int>("stripes", 2),
-                           r.get<eng::Color>("colorA", {0.8f, 0.1f, 0.1f, 1}),
-                           r.get<eng::Color>("colorB", {0.95f, 0.95f, 0.95f, 1}));
+        const int n = texSize(r, 64);
+        const int stripes = r.get<int>("stripes", 2);
+        const auto a = r.get<eng::Color>("colorA", {0.8f, 0.1f, 0.1f, 1});
+        const auto b = r.get<eng::Color>("colorB", {0.95f, 0.95f, 0.95f, 1});
+        return later(n, n, "kerb", [=] { return kerbStripes(n, stripes, a, b); });
     });
     textureKind("chequered", [](SpecReader& r) {
-        return chequered(texSize(r, 128), r.get<int>("squares", 8),
-                         r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1}),
-                         r.get<eng::Color>("colorB", {1, 1, 1, 1}));
+        const int n = texSize(r, 128);
+        const int squares = r.get<int>("squares", 8);
+        const auto a = r.get<eng::Color>("colorA", {0.05f, 0.05f, 0.05f, 1});
+        const auto b = r.get<eng::Color>("colorB", {1, 1, 1, 1});
+        auto t = later(n, n, "chequered", [=] { return chequered(n, squares, a, b); });
+        t->filter = eng::TextureFilter::Nearest;
+        return t;
     });
-    textureKind("crowd",
-                [](SpecReader& r) { return crowd(texSize(r, 128), r.get<uint32_t>("seed", 1)); });
+    textureKind("crowd", [](SpecReader& r) {
+        const int n = texSize(r, 128);
+        const auto seed = r.get<uint32_t>("seed", 1);
+        return later(n, n, "", [=] { return crowd(n, seed); });
+    });
     textureKind("roundedRect", [](SpecReader& r) {
         const int size = texSize(r, 64);
-        return roundedRect(size, r.get<float>("radius", 20), r.get<float>("outline", 0),
-                           r.get<eng::Color>("fill", {1, 1, 1, 1}),
-                           r.get<eng::Color>("outlineColor", {1, 1, 1, 0.4f}),
-                           r.get<float>("shade", 0.2f));
+        const float radius = r.get<float>("radius", 20), outline = r.get<float>("outline", 0);
+        const auto fill = r.get<eng::Color>("fill", {1, 1, 1, 1});
+        const auto outlineColor = r.get<eng::Color>("outlineColor", {1, 1, 1, 0.4f});
+        const float shade = r.get<float>("shade", 0.2f);
+        const int n = std::clamp(size, 8, 512);
+        auto t = later(n, n, "", [=] {
+            return roundedRect(size, radius, outline, fill, outlineColor, shade);
+        });
+        t->wrap = eng::TextureWrap::Clamp;
+        t->mipmaps = false;
+        return t;
     });
     textureKind("sky", [](SpecReader& r) {
-        return sky(texSize(r, 128), r.get<eng::Color>("top", {0.25f, 0.45f, 0.85f, 1}),
-                   r.get<eng::Color>("horizon", {0.8f, 0.88f, 0.96f, 1}));
+        const int n = texSize(r, 128);
+        const auto top = r.get<eng::Color>("top", {0.25f, 0.45f, 0.85f, 1});
+        const auto horizon = r.get<eng::Color>("horizon", {0.8f, 0.88f, 0.96f, 1});
+        auto t = later(1, n, "sky", [=] { return sky(n, top, horizon); });
+        t->wrap = eng::TextureWrap::Clamp;
+        return t;
     });
     return true;
 }();

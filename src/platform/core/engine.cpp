@@ -48,6 +48,7 @@ Engine::~Engine() {
     tasks_.clear();
     objects_.clear();
     systems_.clear();
+    ++systemsVersion_;
     if (g_current == this) g_current = previousCurrent_;
 }
 
@@ -452,6 +453,7 @@ std::vector<GameObject*> Engine::rootObjects() const {
 
 void Engine::addSystemImpl(std::unique_ptr<EngineSystem> system) {
     systems_.push_back(std::move(system));
+    ++systemsVersion_;
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
 }

@@ -128,11 +128,25 @@ class Engine {
         addSystemImpl(std::move(system));
         return ref;
     }
+    /// Kept from the last call until a facility is added or an engine goes: components
+    /// reach their facility several times a frame.
     template <class T>
     T* system() const {
+        struct Kept {
+            const Engine* engine = nullptr;
+            uint64_t systems = 0;
+            T* found = nullptr;
+        };
+        static Kept kept;
+        if (kept.engine == this && kept.systems == systemsVersion_) return kept.found;
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                found = t;
+                break;
+            }
+        kept = {this, systemsVersion_, found};
+        return found;
     }
 
     // ---- timed sequences --------------------------------------------------------------
@@ -173,6 +187,8 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // Changes whenever any engine's facilities change (added, or the engine gone).
+    static inline uint64_t systemsVersion_ = 1;
 
     // Per-step callback lists, in creation order; entries are nulled on destruction and
     // compacted at the end of the frame.

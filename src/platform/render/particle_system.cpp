@@ -25,8 +25,13 @@ void ParticleSystem::forEachSystem(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    // Inactive children are left alone, as they would not simulate anyway.
-    for (ParticleSystem* ps : gameObject().getComponentsInChildren<ParticleSystem>(false))
+    // Inactive children are left alone, as they would not simulate anyway. The family is
+    // looked up again only when the scene's shape has changed (play and stop run often).
+    if (familyShape_ != SceneShape::version()) {
+        family_ = gameObject().getComponentsInChildren<ParticleSystem>(false);
+        familyShape_ = SceneShape::version();
+    }
+    for (ParticleSystem* ps : family_)  // f only sets a system's own state
         f(*ps);
 }
 

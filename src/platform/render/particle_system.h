@@ -115,6 +115,8 @@ class ParticleSystem : public Component {
     void onDisable() override;
 
   private:
+    std::vector<ParticleSystem*> family_;  // this and its active children's systems
+    uint64_t familyShape_ = 0;
     void emitOne();
     float random01();
     void startCycle();

@@ -176,6 +176,26 @@ Texture::Texture(int width, int height, Color fill)
         std::copy(px, px + 4, pixels_.begin() + long(i));
 }
 
+Texture::Texture(Deferred, int width, int height)
+    : width_(std::clamp(width, 1, kMaxSide)), height_(std::clamp(height, 1, kMaxSide)) {}
+
+std::shared_ptr<Texture> Texture::deferred(int width, int height,
+                                           std::function<std::shared_ptr<Texture>()> make) {
+    std::shared_ptr<Texture> t(new Texture(Deferred{}, width, height));
+    t->make_ = std::move(make);
+    return t;
+}
+
+void Texture::makeNow() const {
+    auto make = std::move(make_);
+    make_ = nullptr;
+    std::shared_ptr<Texture> t = make ? make() : nullptr;
+    if (t && t->width_ == width_ && t->height_ == height_)
+        pixels_ = std::move(t->pixels());
+    else
+        pixels_.assign(size_t(width_) * size_t(height_) * 4, 255);
+}
+
 Texture::~Texture() {
     if (glName != 0 && glReleaser()) glReleaser()(glName);
 }
@@ -241,12 +261,14 @@ Result<std::shared_ptr<Texture>> Texture::fromFile(const std::filesystem::path& 
 Color Texture::pixel(int x, int y) const {
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
+    made();
     const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::setPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    made();
     uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);

@@ -42,6 +42,13 @@ class Texture {
 
     /// A picture filled with one colour. Sides are clamped to 1..kMaxSide.
     Texture(int width, int height, Color fill = {1, 1, 1, 1});
+    /// A picture of `width` × `height` whose pixels are made by `make` the first time
+    /// anything reads or writes them: a headless run, which draws nothing, never makes most
+    /// of its pictures. `make` gives a picture of that size (anything else reads as white).
+    static std::shared_ptr<Texture> deferred(int width, int height,
+                                             std::function<std::shared_ptr<Texture>()> make);
+    /// False while the pixels of a deferred picture wait for their first use.
+    bool pixelsMade() const { return !make_; }
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -67,8 +74,14 @@ class Texture {
     bool mipmaps = true;
 
     /// RGBA8, row 0 at the top, width*height*4 bytes. Call markChanged() after editing.
-    std::vector<uint8_t>& pixels() { return pixels_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    std::vector<uint8_t>& pixels() {
+        made();
+        return pixels_;
+    }
+    const std::vector<uint8_t>& pixels() const {
+        made();
+        return pixels_;
+    }
     /// x from the left, y from the top.
     Color pixel(int x, int y) const;
     void setPixel(int x, int y, const Color& c);
@@ -88,8 +101,16 @@ class Texture {
     static std::function<void(uint32_t)>& glReleaser();
 
   private:
+    struct Deferred {};
+    Texture(Deferred, int width, int height);
+    void made() const {
+        if (make_) makeNow();
+    }
+    void makeNow() const;
+
     int width_, height_;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::function<std::shared_ptr<Texture>()> make_;
     uint32_t version_ = 1;
 };
 

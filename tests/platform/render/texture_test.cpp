@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "content/texture_builder.h"
 #include "platform/render/screenshot.h"
+#include "platform/render/sprite_renderer.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -90,6 +92,49 @@ TEST_F(TextureTest, ProceduralTexturesFromSpecsAndTheirErrors) {
         if (!c.ok) {
             EXPECT_TRUE(logs().contains(c.message)) << c.spec;
         }
+    }
+}
+
+TEST_F(TextureTest, ProceduralPixelsAreMadeOnFirstUseAsTheBuilderMakesThem) {
+    // A headless run draws nothing, so a procedural picture's pixels wait for their first
+    // use; then they, and everything else about the picture, are what the builder makes.
+    using namespace content;
+    const eng::Color a{0.2f, 0.3f, 0.4f, 1}, b{0.9f, 0.8f, 0.1f, 1};
+    struct Case {
+        const char* spec;
+        std::shared_ptr<Texture> expected;
+    };
+    const Case cases[] = {
+        {R"({"procedural": "asphalt", "size": 32, "seed": 3})", asphalt(32, 3)},
+        {R"({"procedural": "grass", "size": 16})", grass(16, 1)},
+        {R"({"procedural": "kerb", "size": 16, "stripes": 3, "colorA": [0.2, 0.3, 0.4], "colorB": [0.9, 0.8, 0.1]})",
+         kerbStripes(16, 3, a, b)},
+        {R"({"procedural": "chequered", "size": 16, "squares": 4})", chequered(16, 4)},
+        {R"({"procedural": "crowd", "size": 32, "seed": 2})", crowd(32, 2)},
+        {R"({"procedural": "roundedRect", "size": 600, "radius": 30})",
+         roundedRect(600, 30, 0, {1, 1, 1, 1}, {1, 1, 1, 0.4f}, 0.2f)},
+        {R"({"procedural": "sky", "size": 32})",
+         sky(32, {0.25f, 0.45f, 0.85f, 1}, {0.8f, 0.88f, 0.96f, 1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        ASSERT_EQ(loadSceneText(std::string(R"({"objects": [{"name": "S", "components": [)"
+                                            R"({"type": "SpriteRenderer", "sprite": )") +
+                                c.spec + "}]}]}")
+                      .errors,
+                  0);
+        stepFrames(2);
+        const std::shared_ptr<Texture> t = find("S")->getComponent<eng::SpriteRenderer>()->sprite;
+        ASSERT_TRUE(t);
+        EXPECT_FALSE(t->pixelsMade());
+        EXPECT_EQ(t->width(), c.expected->width());
+        EXPECT_EQ(t->height(), c.expected->height());
+        EXPECT_EQ(t->filter, c.expected->filter);
+        EXPECT_EQ(t->wrap, c.expected->wrap);
+        EXPECT_EQ(t->mipmaps, c.expected->mipmaps);
+        EXPECT_EQ(t->pixel(1, 2), c.expected->pixel(1, 2)) << "made by its first read";
+        EXPECT_TRUE(t->pixelsMade());
+        EXPECT_TRUE(t->pixels() == c.expected->pixels());
     }
 }
 

@@ -1,0 +1,272 @@
+// How fast the game starts, loads and runs headless, and how much memory it takes: the
+// figures a player (or a CI run of a hundred headless drives) feels, each printed beside
+// its target and the ratio to it.
+//
+// - headless real time: TestTrack driven (full throttle, a 0.3 steer) for 300 s and for
+//   60 s of game time at 50 frames a second, in turn; the 240 s between them over the
+//   difference of the two runs' wall times, so start-up is left out. Target ≥ 1,000×.
+// - cold start to the first frame: `flipdrive --scene TestTrack --frames 1` from exec to
+//   exit, headless (target ≤ 50 ms) and in a window on the software renderer (≤ 250 ms;
+//   `make bench` runs this program under Xvfb when there is no display).
+// - scene loads: every scene of the build list loaded into a fresh headless engine in a
+//   fresh process (nothing made by an earlier load helps), the slowest of them. ≤ 50 ms.
+// - peak memory: the largest resident size of the 300 s headless drive (≤ 60 MiB) and of
+//   300 windowed frames of TestTrack (≤ 150 MiB).
+//
+// Every figure is the median of interleaved runs; the machine may be shared, so read the
+// spread too. The runs are whole processes of the game next to this program.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/app/facility.h"
+#include "platform/app/paths.h"
+#include "platform/core/engine.h"
+#include "platform/data/scene_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    double seconds = 0;
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+fs::path gameBinary() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "flipdrive";
+}
+
+fs::path workDir() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / fmt::format("flipdrive-bench-startup-{}", getpid());
+        fs::create_directories(d / "data");
+        return d;
+    }();
+    return dir;
+}
+
+fs::path driveScript(int seconds) {
+    const fs::path file = workDir() / fmt::format("drive{}.json", seconds);
+    if (!fs::exists(file)) {
+        std::ofstream(file) << fmt::format(
+            R"({{"scene": "TestTrack", "steps": [{{"frame": 0, "axis": "Vertical", "value": 1}},)"
+            R"( {{"frame": 200, "axis": "Horizontal", "value": 0.3}}, {{"frame": {}, "quit": true}}]}})",
+            seconds * 50);
+    }
+    return file;
+}
+
+// One run of the game from exec to exit, its output thrown away.
+Run runGame(std::vector<std::string> args) {
+    args.insert(args.begin(), gameBinary().string());
+    args.push_back("--data-dir");
+    args.push_back((workDir() / "data").string());
+    args.push_back("--log-level");
+    args.push_back("off");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Run r;
+    if (pid < 0) return r;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.peakMiB = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// "lower": the figure must stay at or below the target (times, memory); otherwise at or
+// above it (speed). The ratio is figure / target either way.
+void report(benchmark::State& state, const char* what, double figure, double target,
+            const char* unit, bool lower) {
+    const double ratio = target > 0 ? figure / target : 0;
+    const bool met = lower ? figure <= target : figure >= target;
+    state.counters["figure"] = figure;
+    state.counters["target"] = target;
+    state.counters["ratio"] = ratio;
+    state.SetLabel(fmt::format("{}: {:.1f} {} (target {} {:.0f} {}, ratio {:.2f}) {}", what, figure,
+                               unit, lower ? "<=" : ">=", target, unit, ratio,
+                               met ? "met" : "NOT MET"));
+    std::printf("%s: %.1f %s, target %s %.0f %s, ratio %.2f, %s\n", what, figure, unit,
+                lower ? "<=" : ">=", target, unit, ratio, met ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+void BM_HeadlessRealTime(benchmark::State& state) {
+    std::vector<double> diffs, peaks;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            const Run shortRun = runGame({"--headless", "--dt", "0.02", "--script",
+                                          driveScript(60).string()});
+            const Run longRun = runGame({"--headless", "--dt", "0.02", "--script",
+                                         driveScript(300).string()});
+            ok = ok && shortRun.ok && longRun.ok;
+            diffs.push_back(longRun.seconds - shortRun.seconds);
+            peaks.push_back(longRun.peakMiB);
+        }
+    }
+    if (!ok) state.SkipWithError("a drive did not end cleanly");
+    const double d = median(diffs);
+    report(state, "headless TestTrack, game seconds per real second (start-up excluded)",
+           d > 0 ? 240 / d : 0, 1000, "x", false);
+    state.counters["peak_MiB"] = median(peaks);
+}
+BENCHMARK(BM_HeadlessRealTime)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ColdStart(benchmark::State& state) {
+    const bool windowed = state.range(0) != 0;
+    if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display (make bench runs this under Xvfb)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::vector<double> times;
+    bool ok = true;
+    std::vector<std::string> args{"--scene", "TestTrack", "--frames", "1"};
+    if (!windowed) args.insert(args.begin(), "--headless");
+    for (auto _ : state) {
+        runGame(args);  // the files are in the page cache from here on, as for a player
+        for (int i = 0; i < 9; ++i) {
+            const Run r = runGame(args);
+            ok = ok && r.ok;
+            times.push_back(r.seconds * 1000);
+        }
+    }
+    if (!ok) state.SkipWithError("a run did not end cleanly");
+    report(state,
+           windowed ? "cold start to the first frame, windowed (software GL)"
+                    : "cold start to the first frame, headless",
+           median(times), windowed ? 250 : 50, "ms", true);
+}
+BENCHMARK(BM_ColdStart)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One cold load of `scene` in a fresh child process; milliseconds, or -1.
+double coldLoad(const std::string& scene) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
+        eng::Paths::setDataDir(workDir() / "data");
+        auto engine = eng::makeEngine({"--headless", "--log-level", "off"});
+        double ms = -1;
+        if (auto* scenes = engine ? eng::SceneManager::of(*engine) : nullptr) {
+            const auto t0 = Clock::now();
+            scenes->loadScene(scene);
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (scenes->activeSceneName() != scene) ms = -1;
+        }
+        (void)!write(fds[1], &ms, sizeof ms);
+        _exit(0);
+    }
+    close(fds[1]);
+    double ms = -1;
+    if (pid > 0) {
+        if (read(fds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return ms;
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+    std::vector<std::string> scenes;
+    {
+        eng::Paths::setDataDir(workDir() / "data");
+        auto engine = eng::makeEngine({"--headless", "--log-level", "off"});
+        if (auto* m = engine ? eng::SceneManager::of(*engine) : nullptr) scenes = m->buildList();
+    }
+    double slowest = 0;
+    std::string slowestName;
+    bool ok = !scenes.empty();
+    for (auto _ : state) {
+        std::vector<std::vector<double>> times(scenes.size());
+        for (int round = 0; round < 3; ++round)
+            for (size_t i = 0; i < scenes.size(); ++i)
+                times[i].push_back(coldLoad(scenes[i]));
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            const double ms = median(times[i]);
+            ok = ok && ms >= 0;
+            std::printf("  scene load %-16s %6.1f ms\n", scenes[i].c_str(), ms);
+            if (ms > slowest) {
+                slowest = ms;
+                slowestName = scenes[i];
+            }
+        }
+    }
+    if (!ok) state.SkipWithError("a scene did not load");
+    report(state, fmt::format("slowest scene load, headless ({})", slowestName).c_str(), slowest,
+           50, "ms", true);
+}
+BENCHMARK(BM_SceneLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PeakMemory(benchmark::State& state) {
+    const bool windowed = state.range(0) != 0;
+    if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display (make bench runs this under Xvfb)");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::vector<double> peaks;
+    bool ok = true;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const Run r =
+                windowed ? runGame({"--scene", "TestTrack", "--frames", "300", "--script",
+                                    driveScript(300).string()})
+                         : runGame({"--headless", "--dt", "0.02", "--script",
+                                    driveScript(300).string()});
+            ok = ok && r.ok;
+            peaks.push_back(r.peakMiB);
+        }
+    }
+    if (!ok) state.SkipWithError("a run did not end cleanly");
+    report(state,
+           windowed ? "peak memory, TestTrack in a window (300 frames driven)"
+                    : "peak memory, headless TestTrack driven for 300 s",
+           median(peaks), windowed ? 150 : 60, "MiB", true);
+}
+BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

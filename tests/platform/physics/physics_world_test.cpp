@@ -198,6 +198,55 @@ TEST_F(PhysicsWorldTest, DroppedBoxBeginsOnceStaysAndEndsWhenLifted) {
     EXPECT_EQ(box.n("begin"), 1);
 }
 
+TEST_F(PhysicsWorldTest, SleepingPairsReportTheirOwnPointsWhileOthersMove) {
+    // Two boxes fall asleep on the ground; one is then pushed, slides and falls asleep where
+    // it stops. Each box's stays keep coming and name its own place, the sleeping one's
+    // unchanged, the sliding one's following it.
+    load(std::string(kGround) + R"(, {"name": "A", "position": [0, 0.5, 0],
+        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]},
+      {"name": "B", "position": [5, 0.5, 0],
+        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]})");
+    run(5);
+    ASSERT_TRUE(body("A").isSleeping());
+    ASSERT_TRUE(body("B").isSleeping());
+    PhysicsRecorder &a = rec("A"), &b = rec("B");
+    const std::vector<eng::ContactPoint> atRest = a.lastContact.points;
+    ASSERT_FALSE(atRest.empty());
+    auto sameAsAtRest = [&] {
+        if (a.lastContact.points.size() != atRest.size()) return false;
+        for (size_t i = 0; i < atRest.size(); ++i)
+            if (a.lastContact.points[i].point != atRest[i].point ||
+                a.lastContact.points[i].normal != atRest[i].normal ||
+                a.lastContact.points[i].impulse != atRest[i].impulse)
+                return false;
+        return true;
+    };
+    auto bPointsNearItsPlace = [&](const char* when) {
+        const float x = find("B")->transform().position().x;
+        ASSERT_FALSE(b.lastContact.points.empty()) << when;
+        for (const eng::ContactPoint& p : b.lastContact.points)
+            EXPECT_NEAR(p.point.x, x, 0.75f) << when;
+    };
+    bPointsNearItsPlace("asleep at the start");
+
+    const int aStays = a.n("stay");
+    body("B").addForce(Vec3(6, 0, 0), eng::ForceMode::VelocityChange);
+    run(0.3);
+    ASSERT_GT(find("B")->transform().position().x, 6.0f) << "B slides";
+    bPointsNearItsPlace("sliding");
+    EXPECT_EQ(a.n("stay"), aStays + 15);
+    EXPECT_TRUE(sameAsAtRest());
+    run(5);
+    ASSERT_TRUE(body("B").isSleeping());
+    ASSERT_GT(find("B")->transform().position().x, 7.0f);
+    bPointsNearItsPlace("asleep where it stopped");
+    EXPECT_EQ(b.n("begin"), 1);
+    EXPECT_EQ(b.n("end"), 0);
+    EXPECT_EQ(a.n("stay"), aStays + 265);
+    EXPECT_TRUE(sameAsAtRest());
+    EXPECT_EQ(a.n("end"), 0);
+}
+
 TEST_F(PhysicsWorldTest, SlidingAlongAWallAndLeavingEndsOnce) {
     load(R"({"name": "Wall", "position": [0, 0, 0],
         "components": [{"type": "BoxCollider", "size": [1, 4, 6]}, {"type": "PhysicsRecorder"}]},

@@ -40,6 +40,26 @@ void ContactTracker::beginStep() {
     awakeTag_ = awakeTag_ == INT_MAX ? 1 : awakeTag_ + 1;
 }
 
+bool ContactTracker::allAsSeen(btDispatcher& d) const {
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        const btPersistentManifold* m = d.getManifoldByIndexInternal(int(i));
+        const Seen& was = seen_[i];
+        if (was.manifold != m || was.o0 != m->getBody0() || was.o1 != m->getBody1() ||
+            was.count != m->getNumContacts())
+            return false;
+        if (was.count > 0 && !(frozen(was.o0) && frozen(was.o1))) return false;
+    }
+    return true;
+}
+
+Vec3 ContactTracker::relativeVelocityOf(const Pair& pr, const Vec3& at) {
+    auto velocityAt = [&at](const Collider& c) {
+        const Rigidbody* rb = c.attachedRigidbody();
+        return rb && rb->body_ ? rb->pointVelocity(at) : Vec3(0);
+    };
+    return velocityAt(*pr.rawA) - velocityAt(*pr.rawB);
+}
+
 void ContactTracker::collect(btDispatcher& d) {
     // Runs: consecutive touching points of one collider pair in one manifold, in manifold
     // order. Sorting the runs by pair (and, within a pair, by where they started) puts every
@@ -50,15 +70,23 @@ void ContactTracker::collect(btDispatcher& d) {
     // manifolds of pairs with an awake side and solves only awake islands, and a new
     // manifold is only made for an awake pair. Its runs are last step's, taken over as they
     // were while the manifold list and the colliders' structure stay the same.
+    const bool mayReuse = structureEpoch_ == seenEpoch_;
+    seenEpoch_ = structureEpoch_;
+    const int n = d.getNumManifolds();
+    // When every manifold is as it was, so are the pairs: they stay the live ones, and only
+    // their bodies' velocities are read again (code may set a sleeping body's velocity).
+    sameAsLive_ = mayReuse && size_t(n) == seen_.size() && allAsSeen(d);
+    if (sameAsLive_) {
+        for (Pair& pr : live_)
+            pr.relativeVelocity = relativeVelocityOf(pr, livePoints_[pr.first].point);
+        return;
+    }
     prevRuns_.swap(runs_);
     prevRunPoints_.swap(runPoints_);
     prevSeen_.swap(seen_);
     runs_.clear();
     runPoints_.clear();
     seen_.clear();
-    const bool mayReuse = structureEpoch_ == seenEpoch_;
-    seenEpoch_ = structureEpoch_;
-    const int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
@@ -162,12 +190,7 @@ void ContactTracker::collect(btDispatcher& d) {
                 pts[m] = pts[m - 1];
             pts[m] = v;
         }
-        const Vec3 at = pts[0].point;
-        auto velocityAt = [&at](const Collider& c) {
-            const Rigidbody* rb = c.attachedRigidbody();
-            return rb && rb->body_ ? rb->pointVelocity(at) : Vec3(0);
-        };
-        pr.relativeVelocity = velocityAt(*run.a) - velocityAt(*run.b);
+        pr.relativeVelocity = relativeVelocityOf(pr, pts[0].point);
         next_.push_back(std::move(pr));
         i = j;
     }
@@ -177,6 +200,16 @@ void ContactTracker::diffAndDeliver() {
     // One merge walk of the new pairs against the last step's (both sorted by key). The new
     // pairs come first, in key order, then the ended ones, as they always have.
     events_.clear();
+    if (sameAsLive_) {
+        // Nothing began or ended: the live pairs stay, and those with a listener stay on.
+        for (size_t i = 0; i < live_.size(); ++i) {
+            const Pair& p = live_[i];
+            if (!p.trigger && (takesStay(*p.rawA) || takesStay(*p.rawB)))
+                events_.push_back({Kind::Stay, false, uint32_t(i)});
+        }
+        deliver(events_);
+        return;
+    }
     size_t ended = 0;
     {
         size_t o = 0;

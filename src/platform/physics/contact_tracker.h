@@ -90,12 +90,15 @@ class ContactTracker {
         uint32_t firstRun, runCount;
     };
     bool frozen(const btCollisionObject* o) const;
+    bool allAsSeen(btDispatcher& d) const;
+    static Vec3 relativeVelocityOf(const Pair& pair, const Vec3& at);
 
     std::vector<Run> runs_, prevRuns_;  // in manifold order
     std::vector<ContactPoint> runPoints_, prevRunPoints_;
     std::vector<Seen> seen_, prevSeen_;
     std::vector<uint32_t> order_;  // runs_ by pair
     int awakeTag_ = 1;
+    bool sameAsLive_ = false;  // this step's pairs are the live ones
     uint64_t structureEpoch_ = 0, seenEpoch_ = ~0ull;
     // The pairs touching after the last step and their points, and the step before's.
     std::vector<Pair> live_, old_, next_;

@@ -583,13 +583,22 @@ def settings_screen():
                 [back_button("Settings"), screen_title("Settings"), card], active=False)
 
 
-def entry_card(name, caption, y, comp_type, shown_caption, placeholder):
+def entry_card(name, caption, y, comp_type, shown_caption, placeholder, plate=False):
     path = SAFE + "/Profile/" + name
+    if plate:
+        # The plate text on a plate: dark letters on a light card.
+        shown = [node("PlateCard", [rt((1, 1), pivot=(1, 1), pos=(-30, -14), size=(330, 70)),
+                                    rounded("@text", False, 12, 3, 0.15)]),
+                 node("Shown", [rt((1, 1), pivot=(1, 1), pos=(-40, -16), size=(310, 66)),
+                                text("", S["heading"] - 14, S["accentText"], best_fit=True,
+                                     face="display")])]
+    else:
+        shown = [heading("Shown", "", rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)),
+                         S["heading"] - 10, S["accent"], "MiddleRight")]
     return panel(name, rt((0.5, 0.5), pos=(0, y), size=(1100, 300)), children=[
         heading("Caption", caption, rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)),
-                S["body"], S["muted"], "MiddleLeft"),
-        heading("Shown", "", rt((0, 1), (1, 1), (0.5, 1), (0, -20), (-60, 56)), S["heading"] - 10,
-                S["accent"], "MiddleRight"),
+                S["body"] + 6, S["muted"], "MiddleLeft"),
+        *shown,
         node("Field", [rt((0, 0), (0, 0), (0, 0), (30, 40), (700, S["button_h"])),
                        rounded(S["track"], radius=20),
                        {"type": "InputField", "characterLimit": 14,
@@ -610,7 +619,7 @@ def profile_screen():
         back_button("Profile"), screen_title("Name & plate"),
         entry_card("Name", "Your name", 130, "PlayerName", "YourNameText", "Type your name"),
         entry_card("Plate", "Licence plate", -220, "LicensePlateTextManager",
-                   "YourLicensePlateText", "Type a plate"),
+                   "YourLicensePlateText", "Type a plate", plate=True),
     ], active=False)
 
 

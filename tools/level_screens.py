@@ -113,7 +113,8 @@ def dress_button(b, primary):
 
 def dress_screen(screen, glyph, badge_colour, title_colour):
     comp(screen, "Image").update({"color": S["backdrop"]})
-    kids = [c for c in screen.get("children", []) if c.get("name") not in ("Panel", "Badge")]
+    kids = [c for c in screen.get("children", [])
+            if c.get("name") not in ("Shadow", "Panel", "Badge")]
     buttons = [c for c in kids if comp(c, "Button")]
     title, reward = child(screen, "Title"), child(screen, "Reward")
     wallet, coins, keys = child(screen, "Wallet"), child(screen, "Coins"), child(screen, "Keys")
@@ -167,7 +168,9 @@ def dress_screen(screen, glyph, badge_colour, title_colour):
                                         (BADGE, BADGE)),
                                 menu.rounded("@inkSolid", False, height=BADGE, outline=3)],
                       [menu.icon(G[glyph], menu.fill(), int(BADGE * 0.42), badge_colour)])
-    screen["children"] = [panel, badge] + kids
+    shadow = menu.drop_shadow("Shadow", menu.rt((0.5, 0.5), (0.5, 0.5), (0.5, 0.5), (0, centre),
+                                                (CARD_W, height)), offset=14)
+    screen["children"] = [shadow, panel, badge] + kids
 
 
 # The in-level screens draw above the driving HUD (whose canvas sorts at 5), so an end

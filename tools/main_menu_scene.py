@@ -228,6 +228,14 @@ def heading(name, value, rect, size=None, color=None, align="MiddleCenter", extr
     return label(name, value, rect, size or S["heading"], color, align, extra, "display")
 
 
+def drop_shadow(name, rect, radius=None, offset=10):
+    """A soft dark copy of a card's rectangle, a little lower, drawn before the card."""
+    r = dict(rect)
+    r["anchoredPosition"] = [rect["anchoredPosition"][0], rect["anchoredPosition"][1] - offset]
+    r["sizeDelta"] = [rect["sizeDelta"][0] + 8, rect["sizeDelta"][1] + 8]
+    return node(name, [r, rounded("@shade", False, (radius or S["corner"]) + 6, 0, 0)])
+
+
 def panel(name, rect, color=None, children=None, extra=None, active=True):
     return node(name, [rect, rounded(color or S["panel"], shade=0.1)] + (extra or []),
                 children, active)
@@ -279,6 +287,7 @@ def main_screen():
                            tile=True))
     column_w = 560
     left = node("Left", [rt((0, 0), (0, 1), (0, 0.5), (m, 0), (column_w, -2 * m))], [
+        drop_shadow("ShadeShadow", rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (48, 48))),
         node("Shade", [rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (48, 48)),
                        rounded(S["panel"], raycast=False, shade=0.1)]),
         heading("Logo", "FLIPDRIVE", rt((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 110)),
@@ -311,6 +320,8 @@ def main_screen():
         ]),
     ])
     card_w = 470
+    news_shadow = drop_shadow("NewsShadow", rt((1, 0), (1, 1), (1, 0.5), (-m + 4, 0),
+                                               (card_w, -2 * m)))
     news = panel("News", rt((1, 0), (1, 1), (1, 0.5), (-m, 0), (card_w, -2 * m)), children=[
         icon(GLYPH["user"], rt((1, 1), pivot=(1, 1), pos=(-24, -22), size=(40, 56)), 30,
              S["accent"]),
@@ -351,7 +362,7 @@ def main_screen():
             "buttons": buttons, "ContinueButtonAnimation": path + "/Left/Continue",
             "LevelsNumber": LEVELS,
             "Worlds": [{"Name": n, "SceneNumber": s, "Levels": r} for n, s, r in WORLDS]}
-    return node("Main", [fill(), comp], [left, news])
+    return node("Main", [fill(), comp], [left, news_shadow, news])
 
 
 def levels_screen():

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/render/screenshot.h"
 
@@ -24,6 +25,11 @@ LoopbackServer::LoopbackServer() {
 void LoopbackServer::start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the listening loop has begun does nothing and leaves that loop waiting
+    // for a connection for ever, so a test that ends at once hung in its teardown: start
+    // returns once the server listens (the socket is bound already, so this is quick).
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {

@@ -10,14 +10,18 @@ file(GLOB_RECURSE FLIPDRIVE_SOURCES CONFIGURE_DEPENDS src/*.cpp src/*.c)
 set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 
 add_executable(flipdrive ${FLIPDRIVE_SOURCES})
-target_include_directories(flipdrive PRIVATE src ${WEB_PREFIX}/include ${WEB_PREFIX}/include/SDL2
+target_include_directories(flipdrive PRIVATE src)
+# The libraries' own headers are not ours to warn about.
+target_include_directories(flipdrive SYSTEM PRIVATE ${WEB_PREFIX}/include ${WEB_PREFIX}/include/SDL2
   ${WEB_PREFIX}/include/bullet ${WEB_PREFIX}/include/stb)
 target_compile_definitions(flipdrive PRIVATE
   FLIPDRIVE_VERSION="${PROJECT_VERSION}" FLIPDRIVE_SOURCE_ASSETS="/assets" FLIPDRIVE_WEB=1
   GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
   SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY SPDLOG_NO_THREAD_ID)
+# emscripten's libc++ 13 has coroutines only as std::experimental, which clang 14 calls
+# deprecated at every co_await.
 target_compile_options(flipdrive PRIVATE -Wall -Wno-unused-parameter -Wno-unused-private-field
-  -Wno-deprecated-declarations -Wno-unused-but-set-variable)
+  -Wno-deprecated-declarations -Wno-unused-but-set-variable -Wno-deprecated-experimental-coroutine)
 target_link_directories(flipdrive PRIVATE ${WEB_PREFIX}/lib)
 target_link_libraries(flipdrive PRIVATE SDL2 BulletDynamics BulletCollision LinearMath sqlite3)
 target_link_options(flipdrive PRIVATE

@@ -10,7 +10,9 @@ void Synth::mixInto(Buffer& dst, const Buffer& src, size_t at, float gain) {
     // Two different buffers: telling the compiler so lets it vectorise the loop.
     float* __restrict d = dst.data() + at;
     const float* __restrict s = src.data();
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
+#endif
     for (size_t i = 0; i < n; ++i)
         d[i] += s[i] * gain;
 }

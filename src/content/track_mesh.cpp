@@ -8,7 +8,6 @@
 namespace content {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kThickness = 0.5f;
 constexpr int kWallSteps = 8;
 constexpr float kWallAngle = 80;  // degrees: the top of a half-pipe wall

@@ -19,6 +19,7 @@
 namespace eng {
 namespace {
 
+#ifndef FLIPDRIVE_WEB  // a browser has no ALSA, and a page cannot load libraries
 // ALSA prints its own lines to stderr when there is no sound card ("ALSA lib … cannot find
 // card"); they go to the debug log instead. The library is reached at run time, as SDL
 // reaches it, so the game needs no link to it.
@@ -31,8 +32,10 @@ void alsaToLog(const char* file, int line, const char* function, int err, const 
     log::debug("ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
 }
 
+#endif
+
 void quietAlsa() {
-#ifndef FLIPDRIVE_WEB  // a browser has no ALSA, and a page cannot load libraries
+#ifndef FLIPDRIVE_WEB
     static const bool done = [] {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL))

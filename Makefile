@@ -26,8 +26,11 @@ configure: setup
 	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ "$$(cat $(BUILD_DIR)/.sanitize 2>/dev/null)" != "$(SANITIZE)" ]; then \
 	  cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null && echo "$(SANITIZE)" > $(BUILD_DIR)/.sanitize; fi
 
+# The sanitizer build makes what its tests run (the game and the tests); the benchmarks are
+# built and timed by the plain build.
+BUILD_TARGETS := $(if $(SANITIZE),--target flipdrive flipdrive_tests,)
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) $(BUILD_TARGETS)
 
 test: build
 	@cd $(BUILD_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \

@@ -54,6 +54,8 @@ TEST(PictureDecoder, DecodesWithinLimitsAndRefusesTheRest) {
         {"cut after a chunk", good.substr(0, 8 + 25), {}, "cannot decode"},
         {"a chunk past the end", longChunkPng(), {}, "past the end of the file"},
         {"a Huffman table too large", oversizedHuffmanJpeg(), {}, "claims 272 codes (at most 256)"},
+        {"the same after fill bytes", std::string(8, '\xff') + oversizedHuffmanJpeg(), {},
+         "claims 272 codes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

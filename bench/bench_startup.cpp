@@ -5,9 +5,10 @@
 // - headless real time: TestTrack driven (full throttle, a 0.3 steer) for 300 s and for
 //   60 s of game time at 50 frames a second, in turn; the 240 s between them over the
 //   difference of the two runs' wall times, so start-up is left out. Target ≥ 1,000×.
-// - cold start to the first frame: `flipdrive --scene TestTrack --frames 1` from exec to
-//   exit, headless (target ≤ 50 ms) and in a window on the software renderer (≤ 250 ms;
-//   `make bench` runs this program under Xvfb when there is no display).
+// - cold start to the first frame: from exec until TestTrack's first frame has been made
+//   (drawn, in a window), told by a probe the game writes after it; headless (target ≤ 50
+//   ms) and in a window on the software renderer (≤ 250 ms; `make bench` runs this program
+//   under Xvfb when there is no display).
 // - scene loads: every scene of the build list loaded into a fresh headless engine in a
 //   fresh process (nothing made by an earlier load helps), the slowest of them. ≤ 50 ms.
 // - peak memory: the largest resident size of the 300 s headless drive (≤ 60 MiB) and of
@@ -72,8 +73,19 @@ fs::path driveScript(int seconds) {
     return file;
 }
 
-// One run of the game from exec to exit, its output thrown away.
-Run runGame(std::vector<std::string> args) {
+fs::path firstFrameScript() {
+    // The start scene is read at the end of frame 0; frame 1 is the first to show it, and
+    // the probe of frame 2 is written once frame 1 has been drawn.
+    const fs::path file = workDir() / "first-frame.json";
+    if (!fs::exists(file))
+        std::ofstream(file) << R"({"scene": "TestTrack", "steps": [)"
+                               R"({"frame": 2, "probe": "time.frameCount"}, {"frame": 2, "quit": true}]})";
+    return file;
+}
+
+// One run of the game from exec to exit, its output thrown away; with `untilFirstLine`
+// the time is taken when the game writes its first line (a probe) instead.
+Run runGame(std::vector<std::string> args, bool untilFirstLine = false) {
     args.insert(args.begin(), gameBinary().string());
     args.push_back("--data-dir");
     args.push_back((workDir() / "data").string());
@@ -83,24 +95,42 @@ Run runGame(std::vector<std::string> args) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (untilFirstLine && pipe(fds) != 0) return {};
     const auto t0 = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), 1);
+            dup2(untilFirstLine ? fds[1] : fileno(null), 1);
             dup2(fileno(null), 2);
+        }
+        if (untilFirstLine) {
+            close(fds[0]);
+            close(fds[1]);
         }
         execv(argv[0], argv.data());
         _exit(127);
     }
     Run r;
     if (pid < 0) return r;
+    bool sawLine = !untilFirstLine;
+    if (untilFirstLine) {
+        close(fds[1]);
+        char c;
+        while (read(fds[0], &c, 1) == 1) {
+            if (c == '\n' && !sawLine) {
+                r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+                sawLine = true;
+            }
+        }
+        close(fds[0]);
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!untilFirstLine) r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.peakMiB = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.ok = sawLine && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
 
@@ -158,12 +188,12 @@ void BM_ColdStart(benchmark::State& state) {
     }
     std::vector<double> times;
     bool ok = true;
-    std::vector<std::string> args{"--scene", "TestTrack", "--frames", "1"};
+    std::vector<std::string> args{"--script", firstFrameScript().string()};
     if (!windowed) args.insert(args.begin(), "--headless");
     for (auto _ : state) {
-        runGame(args);  // the files are in the page cache from here on, as for a player
+        runGame(args, true);  // the files are in the page cache from here on, as for a player
         for (int i = 0; i < 9; ++i) {
-            const Run r = runGame(args);
+            const Run r = runGame(args, true);
             ok = ok && r.ok;
             times.push_back(r.seconds * 1000);
         }

@@ -39,8 +39,20 @@ void LicensePlate::onStart() {
 
 void LicensePlate::paint() {
     // A copy of the design with the text drawn on it, so the shared design stays clean.
-    const std::shared_ptr<eng::Texture>& design = PlateMat->mainTexture;
+    // Painted the first time the plate's pixels are needed (a headless run never needs them).
+    const std::shared_ptr<eng::Texture> design = PlateMat->mainTexture;
     const int w = design ? design->width() : 256, h = design ? design->height() : 64;
+    auto out = eng::Texture::deferred(
+        w, h, [design, w, h, text = shown_, textColor = TextColor] {
+            return painted(design, w, h, text, textColor);
+        });
+    out->name = "licence plate";
+    PlateMat->mainTexture = out;
+}
+
+std::shared_ptr<eng::Texture> LicensePlate::painted(const std::shared_ptr<eng::Texture>& design,
+                                                    int w, int h, const std::string& text,
+                                                    eng::Color TextColor) {
     auto out = std::make_shared<eng::Texture>(w, h, eng::Color{0.96f, 0.96f, 0.92f, 1});
     if (design) {
         out->pixels() = design->pixels();
@@ -50,10 +62,9 @@ void LicensePlate::paint() {
             for (int x = 0; x < w; ++x)
                 if (x < rim || y < rim || x >= w - rim || y >= h - rim) out->setPixel(x, y, TextColor);
     }
-    out->name = "licence plate";
     std::shared_ptr<eng::Font> font = eng::Font::defaultFont();
     if (font) {
-        const std::vector<uint32_t> cps = eng::decodeUtf8(shown_);
+        const std::vector<uint32_t> cps = eng::decodeUtf8(text);
         // The largest size that fits 86 % of the width and 70 % of the height.
         int size = std::max(4, int(h * 0.7f));
         auto widthAt = [&](int s) {
@@ -87,8 +98,7 @@ void LicensePlate::paint() {
             pen += font->advance(cp, float(size));
         }
     }
-    out->markChanged();
-    PlateMat->mainTexture = out;
+    return out;
 }
 
 }  // namespace game

@@ -45,6 +45,9 @@ class LicensePlate final : public eng::Component {
 
   private:
     void paint();
+    static std::shared_ptr<eng::Texture> painted(const std::shared_ptr<eng::Texture>& design,
+                                                 int w, int h, const std::string& text,
+                                                 eng::Color TextColor);
     eng::Material* PlateMat = nullptr;
     std::string shown_;
 };

@@ -22,15 +22,23 @@ float Canvas::scaleFor(Vec2 screen) const {
     return std::exp2(lerp(lw, lh, m));
 }
 
+// Both are asked for every frame; they are looked up again when the scene's shape changes.
 bool Canvas::isRootCanvas() const {
-    for (const Transform* t = transform().parent(); t; t = t->parent())
-        if (t->gameObject().getComponent<Canvas>()) return false;
-    return true;
+    if (rootShape_ != SceneShape::version()) {
+        root_ = true;
+        for (const Transform* t = transform().parent(); t && root_; t = t->parent())
+            if (t->gameObject().getComponent<Canvas>()) root_ = false;
+        rootShape_ = SceneShape::version();
+    }
+    return root_;
 }
 
 RectTransform& Canvas::rectTransform() const {
+    if (rect_ && rectShape_ == SceneShape::version()) return *rect_;
     RectTransform* rt = gameObject().getComponent<RectTransform>();
     if (!rt) rt = &gameObject().addComponent<RectTransform>();
+    rect_ = rt;
+    rectShape_ = SceneShape::version();
     return *rt;
 }
 

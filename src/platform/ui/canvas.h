@@ -35,6 +35,10 @@ class Canvas final : public Component {
 
   private:
     float scaleFactor_ = 1;
+    mutable RectTransform* rect_ = nullptr;
+    mutable uint64_t rectShape_ = 0;
+    mutable bool root_ = true;
+    mutable uint64_t rootShape_ = 0;
 };
 
 }  // namespace eng

@@ -28,7 +28,8 @@ def scatter(prop, count, seed, areas, lo=0.8, hi=1.3, on_hills=False):
     return s
 
 
-def obj(name, mesh, material, shadows=True, position=None, rotation=None, collider=None):
+def obj(name, mesh, material, shadows=True, position=None, rotation=None, collider=None,
+        min_quality=0):
     o = {"name": name}
     if position:
         o["position"] = position
@@ -36,6 +37,8 @@ def obj(name, mesh, material, shadows=True, position=None, rotation=None, collid
         o["rotation"] = rotation
     o["components"] = [{"type": "MeshRenderer", "mesh": mesh, "material": material,
                         "isStatic": True, "castShadows": shadows}]
+    if min_quality:
+        o["components"][0]["minQuality"] = min_quality
     if collider:
         o["components"].append({"type": "BoxCollider", "size": collider})
         o["tag"] = "Obstacle"
@@ -92,14 +95,35 @@ def main():
         obj("Hills", dict(kind="terrain", rings=30, segments=180, **HILLS), "materials/Hillside", False),
         obj("Lane Pines", scatter("pine", 260, 11, [WEST_LANE], 0.9, 1.5), "materials/PineNeedles"),
         obj("Lane Pine Trunks", scatter("pineTrunk", 260, 11, [WEST_LANE], 0.9, 1.5), "materials/Bark"),
-        obj("Pines", scatter("pine", 420, 12, AREAS_FAR, 0.9, 1.6), "materials/PineNeedles"),
-        obj("Pine Trunks", scatter("pineTrunk", 420, 12, AREAS_FAR, 0.9, 1.6), "materials/Bark"),
-        obj("Broadleaves", scatter("round", 220, 13, AREAS_FAR, 0.8, 1.3), "materials/Leaves"),
-        obj("Broadleaf Trunks", scatter("roundTrunk", 220, 13, AREAS_FAR, 0.8, 1.3), "materials/Bark"),
-        obj("Hill Pines", scatter("pine", 500, 14, RING, 1.2, 2.0, True), "materials/PineNeedles", False),
-        obj("Rocks", scatter("rock", 160, 15, AREAS_FAR + [WEST_LANE], 0.5, 1.6), "materials/Rock"),
+        # The dressing thins out on the lower quality levels (minQuality: the lowest level
+        # index that draws a layer) and thickens on the higher ones.
+        obj("Pines", scatter("pine", 240, 12, AREAS_FAR, 0.9, 1.6), "materials/PineNeedles"),
+        obj("Pine Trunks", scatter("pineTrunk", 240, 12, AREAS_FAR, 0.9, 1.6), "materials/Bark"),
+        obj("More Pines", scatter("pine", 180, 17, AREAS_FAR, 0.9, 1.6), "materials/PineNeedles",
+            min_quality=2),
+        obj("More Pine Trunks", scatter("pineTrunk", 180, 17, AREAS_FAR, 0.9, 1.6), "materials/Bark",
+            min_quality=2),
+        obj("Broadleaves", scatter("round", 120, 13, AREAS_FAR, 0.8, 1.3), "materials/Leaves"),
+        obj("Broadleaf Trunks", scatter("roundTrunk", 120, 13, AREAS_FAR, 0.8, 1.3), "materials/Bark"),
+        obj("More Broadleaves", scatter("round", 100, 18, AREAS_FAR, 0.8, 1.3), "materials/Leaves",
+            min_quality=2),
+        obj("More Broadleaf Trunks", scatter("roundTrunk", 100, 18, AREAS_FAR, 0.8, 1.3),
+            "materials/Bark", min_quality=2),
+        obj("Hill Pines", scatter("pine", 300, 14, RING, 1.2, 2.0, True), "materials/PineNeedles", False,
+            min_quality=1),
+        obj("More Hill Pines", scatter("pine", 200, 19, RING, 1.2, 2.0, True), "materials/PineNeedles",
+            False, min_quality=3),
+        obj("Rocks", scatter("rock", 160, 15, AREAS_FAR + [WEST_LANE], 0.5, 1.6), "materials/Rock",
+            min_quality=2),
         obj("Bushes", scatter("bush", 260, 16, AREAS_FAR + [WEST_LANE, [-22, -95, -8, 95]], 0.6, 1.3),
-            "materials/Leaves"),
+            "materials/Leaves", min_quality=1),
+        # Only the high levels: a second broadleaf wood and meadow bushes nearer the track.
+        obj("Extra Broadleaves", scatter("round", 160, 20, AREAS_FAR, 0.8, 1.4), "materials/Leaves",
+            min_quality=4),
+        obj("Extra Broadleaf Trunks", scatter("roundTrunk", 160, 20, AREAS_FAR, 0.8, 1.4),
+            "materials/Bark", min_quality=4),
+        obj("Meadow Bushes", scatter("bush", 220, 21, AREAS_FAR + [WEST_LANE], 0.5, 1.1),
+            "materials/Leaves", min_quality=4),
         fence("Fence West", -56, -580, 580),
         fence("Fence East", -24, -580, -40),
         fence("Fence East North", -24, 40, 580),

@@ -305,6 +305,25 @@ int texSize(SpecReader& r, int fallback) {
         const auto seed = r.get<uint32_t>("seed", 1);
         return later(n, n, "", [=] { return crowd(n, seed); });
     });
+    textureKind("road", [](SpecReader& r) {
+        RoadMarkings m;
+        // Twice as long as wide: the width stays within what a picture may be.
+        m.width = std::min(texSize(r, m.width), 1024);
+        m.seed = r.get<uint32_t>("seed", m.seed);
+        m.shade = r.get<float>("shade", m.shade);
+        m.edgeInset = std::clamp(r.get<float>("edgeInset", m.edgeInset), 0.f, 0.45f);
+        m.lineWidth = std::clamp(r.get<float>("lineWidth", m.lineWidth), 0.f, 0.2f);
+        m.dash = std::clamp(r.get<float>("dash", m.dash), 0.f, 1.f);
+        m.edgeColor = r.get<eng::Color>("edgeColor", m.edgeColor);
+        m.centreColor = r.get<eng::Color>("centreColor", m.centreColor);
+        return later(m.width, m.width * 2, "road", [=] { return roadMarkings(m); });
+    });
+    textureKind("chevrons", [](SpecReader& r) {
+        const int n = texSize(r, 128);
+        const auto a = r.get<eng::Color>("colorA", {1, 0.78f, 0.05f, 1});
+        const auto b = r.get<eng::Color>("colorB", {0.1f, 0.1f, 0.1f, 1});
+        return later(n, n, "chevrons", [=] { return chevrons(n, a, b); });
+    });
     textureKind("roundedRect", [](SpecReader& r) {
         const int size = texSize(r, 64);
         const float radius = r.get<float>("radius", 20), outline = r.get<float>("outline", 0);

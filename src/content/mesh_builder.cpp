@@ -286,8 +286,8 @@ std::shared_ptr<MeshData> slope(float width, float length, float height, int seg
         if (i > 0)
             dist += glm::length(Vec2(length / float(seg), y(t) - y(float(i - 1) / float(seg))));
         const Vec3 n = glm::normalize(Vec3(0, 1, -dy(t)));
-        b.vertex({-hw, y(t), t * length}, n, {0, dist});
-        b.vertex({hw, y(t), t * length}, n, {width, dist});
+        b.vertex({-hw, y(t), t * length}, n, {0, dist});  // u across 0..1, v up the slope in metres
+        b.vertex({hw, y(t), t * length}, n, {1, dist});
     }
     b.grid(top, seg + 1, 2);
     // The two sides, fanned from the base line.
@@ -362,8 +362,10 @@ std::shared_ptr<MeshData> road(const RoadPath& path, RoadPart part) {
     if (part == RoadPart::Surface) {
         const uint32_t top = uint32_t(b.m->positions.size());
         for (size_t i = 0; i < n; ++i) {
+            // The top's u runs across the road from 0 to 1 (its paint sits at the edges
+            // whatever the width), v along it in metres.
             b.vertex(centre[i] - right[i] * hw, up[i], {0, dist[i]});
-            b.vertex(centre[i] + right[i] * hw, up[i], {path.width, dist[i]});
+            b.vertex(centre[i] + right[i] * hw, up[i], {1, dist[i]});
         }
         b.grid(top, int(n), 2);
         if (path.thickness > 0) {
@@ -427,8 +429,8 @@ std::shared_ptr<MeshData> loop(float radius, float width, float sideShift, int s
             const Vec3 c{sideShift * float(i) / float(seg), radius - std::cos(a) * r,
                          std::sin(a) * r};
             const Vec3 n = layer ? -inward : inward;
-            b.vertex(c - Vec3(hw, 0, 0), n, {0, a * radius});
-            b.vertex(c + Vec3(hw, 0, 0), n, {width, a * radius});
+            b.vertex(c - Vec3(hw, 0, 0), n, {0, a * radius});  // u across 0..1, v metres round
+            b.vertex(c + Vec3(hw, 0, 0), n, {1, a * radius});
         }
         b.grid(first, seg + 1, 2);
     }

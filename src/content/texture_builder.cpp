@@ -189,3 +189,93 @@ std::shared_ptr<Texture> crowd(int size, uint32_t seed) {
 }
 
 }  // namespace content
+
+namespace content {
+namespace {
+
+// Value noise with its own lattice counts across and along, wrapped both ways.
+float noise2(float u, float v, int cx, int cy, uint32_t seed) {
+    const float x = u * float(cx), y = v * float(cy);
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const float fx = x - float(x0), fy = y - float(y0);
+    auto at = [&](int i, int j) {
+        return rnd(uint32_t((i % cx + cx) % cx), uint32_t((j % cy + cy) % cy), seed);
+    };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return a + (b - a) * sy;
+}
+
+// How much of the pixel [x0, x1) lies inside [a, b) (1-D coverage, for clean line edges).
+float cover(float x0, float x1, float a, float b) {
+    return std::clamp((std::min(x1, b) - std::max(x0, a)) / (x1 - x0), 0.f, 1.f);
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> roadMarkings(const RoadMarkings& m) {
+    const int w = side(m.width), h = side(m.width * 2);
+    auto t = std::make_shared<Texture>(w, h);
+    const float edgeA = m.edgeInset, edgeB = m.edgeInset + m.lineWidth;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float u = float(x) / float(w), v = float(y) / float(h);
+            const float u0 = u, u1 = float(x + 1) / float(w);
+            // Asphalt (or concrete): two scales of patches, fine grain, a few light stones,
+            // and the darker, smoother bands the tyres polish along each lane.
+            float g = m.shade * (1.0f + 0.2f * (noise2(u, v, 6, 12, m.seed) - 0.5f) +
+                                 0.16f * (noise2(u, v, 24, 48, m.seed + 1) - 0.5f));
+            const float grain = rnd(uint32_t(x), uint32_t(y), m.seed + 2);
+            g *= grain > 0.94f ? 1.0f + 0.5f * (grain - 0.94f) / 0.06f : 1.0f - 0.12f * grain;
+            for (float track : {0.2f, 0.38f, 0.62f, 0.8f}) {
+                const float d = (u - track) / 0.05f;
+                g *= 1.0f - 0.07f * std::exp(-d * d);
+            }
+            Color c{g, g, g * 1.03f, 1};
+            // Paint: a solid line inside each edge, dashes along the middle. The paint is worn
+            // a little where the noise says so.
+            float paint = cover(u0, u1, edgeA, edgeB) + cover(u0, u1, 1 - edgeB, 1 - edgeA);
+            Color ink = m.edgeColor;
+            const float half = m.lineWidth * 0.5f;
+            // Row 0 is the far end of the tile (v = 1 in the mesh): dashes start at v = 0.
+            const float along = 1.0f - (float(y) + 0.5f) / float(h);
+            if (m.dash > 0 && along < m.dash) {
+                const float c2 = cover(u0, u1, 0.5f - half, 0.5f + half);
+                if (c2 > 0) ink = m.centreColor;
+                paint += c2;
+            }
+            paint = std::min(paint, 1.0f) * (0.8f + 0.2f * noise2(u, v, 32, 64, m.seed + 3));
+            c = {c.r + (ink.r - c.r) * paint, c.g + (ink.g - c.g) * paint,
+                 c.b + (ink.b - c.b) * paint, 1};
+            t->setPixel(x, y, c);
+        }
+    t->name = "road";
+    return t;
+}
+
+std::shared_ptr<Texture> chevrons(int size, Color a, Color b) {
+    const int n = side(size);
+    auto t = std::make_shared<Texture>(n, n);
+    constexpr int kSub = 4;  // samples per pixel side: smooth slanted edges
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float share = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float u = (float(x) + (float(sx) + 0.5f) / kSub) / float(n);
+                    // Row 0 is the top of the picture, v = 1 on the mesh.
+                    const float v = 1.0f - (float(y) + (float(sy) + 0.5f) / kSub) / float(n);
+                    const float phase = v + std::abs(u - 0.5f);
+                    share += phase - std::floor(phase) < 0.5f ? 1.0f : 0.0f;
+                }
+            share /= kSub * kSub;
+            t->setPixel(x, y,
+                        {b.r + (a.r - b.r) * share, b.g + (a.g - b.g) * share,
+                         b.b + (a.b - b.b) * share, 1});
+        }
+    t->name = "chevrons";
+    return t;
+}
+
+}  // namespace content

@@ -41,7 +41,7 @@ class TrackBuilder : public eng::Component {
     float startHeight = 0;      ///< height of the start above the level's origin, metres
     float floorDepth = 30;      ///< the valley floor lies this far below the lowest road
     bool placePlayer = true;    ///< move "Player" onto the start (scenes without a level loader)
-    std::string roadMaterial = "materials/Asphalt";
+    std::string roadMaterial = "materials/Road";
     std::string kerbMaterial = "materials/Kerb";
     std::string slabMaterial = "materials/Concrete";
     std::string groundMaterial = "materials/Grass";

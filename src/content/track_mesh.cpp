@@ -23,10 +23,11 @@ struct Sweep {
     std::shared_ptr<eng::MeshData> m = std::make_shared<eng::MeshData>();
 
     /// Rows of `cols` points, one row per sample; quads between neighbouring rows and
-    /// columns. UVs: u across in metres, v along in metres.
+    /// columns. UVs: u across in metres (with `across01`, from 0 at one side to 1 at the
+    /// other, so paint keeps to the edges of a road of any width), v along in metres.
     void strip(const TrackPlan& plan, const TrackPart& part,
                const std::function<std::vector<Across>(const TrackSample&)>& section,
-               float normalSign = 1) {
+               bool across01 = false) {
         const uint32_t base = uint32_t(m->positions.size());
         int cols = -1;
         for (size_t i = part.first; i <= part.last; ++i) {
@@ -38,9 +39,12 @@ struct Sweep {
             for (size_t k = 0; k < row.size(); ++k) {
                 if (k > 0) u += std::hypot(row[k].x - row[k - 1].x, row[k].y - row[k - 1].y);
                 m->positions.push_back(s.p + r * row[k].x + s.n * row[k].y);
-                m->normals.push_back(glm::normalize(r * row[k].nx + s.n * row[k].ny) * normalSign);
+                m->normals.push_back(glm::normalize(r * row[k].nx + s.n * row[k].ny));
                 m->uvs.push_back({u, s.s});
             }
+            if (across01 && u > 0)
+                for (size_t k = m->uvs.size() - row.size(); k < m->uvs.size(); ++k)
+                    m->uvs[k].x /= u;
         }
         const int rows = int(part.last - part.first + 1);
         for (int r = 0; r + 1 < rows; ++r)
@@ -87,7 +91,7 @@ std::shared_ptr<eng::MeshData> trackMesh(const TrackPlan& plan, const TrackPart&
             sw.strip(plan, part, [&](const TrackSample& s) {
                 const float h = s.width * 0.5f - kerbOf(part, s);
                 return std::vector<Across>{{-h, 0, 0, 1}, {0, 0, 0, 1}, {h, 0, 0, 1}};
-            });
+            }, true);
             return sw.done("track road");
         case TrackSurface::Kerbs:
             if (!part.kerbs) return nullptr;

@@ -125,6 +125,25 @@ TEST_P(PieceTable, CollidersAreTheDrawnMeshes) {
     EXPECT_GT(surfaces, 0);
 }
 
+// The road's u runs from one edge (0) to the other (1) whatever the piece's width, so the
+// paint of its texture (edge lines, centre dashes) lies on the edges and the middle.
+TEST_P(PieceTable, RoadTextureSpansTheRoadsWidth) {
+    build(GetParam().piece);
+    int roads = 0;
+    for (auto* r : engine().findAll<eng::MeshRenderer>()) {
+        if (r->gameObject().name() != "Road") continue;
+        ++roads;
+        float lo = 1e9f, hi = -1e9f;
+        for (const auto& uv : r->mesh->uvs) {
+            lo = std::min(lo, uv.x);
+            hi = std::max(hi, uv.x);
+        }
+        EXPECT_FLOAT_EQ(lo, 0) << r->gameObject().path();
+        EXPECT_FLOAT_EQ(hi, 1) << r->gameObject().path();
+    }
+    EXPECT_GT(roads, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, PieceTable,
     ::testing::Values(

@@ -33,19 +33,19 @@ struct GpuMesh {
     GLsizei count = 0;
 };
 
-// A run of a batch's indices whose triangles lie in one cell of the ground grid, with the
-// bounds of those triangles: the unit of culling.
+// A run of a batch's indices whose triangles lie in one cell of the ground grid and come
+// from renderers of one minQuality, with the bounds of those triangles: the unit of culling.
 struct Chunk {
     GLsizei count = 0;
     size_t offset = 0;  ///< bytes into the index buffer
     Vec3 min{0}, max{0};
+    int minQuality = 0;  ///< drawn from this quality level up
 };
 
 struct Batch {
     std::shared_ptr<Material> material;
     bool castShadows = true;
     bool receiveShadows = true;
-    int minQuality = 0;  ///< drawn from this quality level up
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     std::vector<Chunk> chunks;
@@ -397,9 +397,9 @@ struct GlRenderer::Impl {
         struct Group {
             std::shared_ptr<Material> material;
             bool cast, receive;
-            int minQuality;
             std::vector<float> verts;
             std::vector<uint32_t> indices;
+            std::vector<int> minQuality;  ///< per triangle
         };
         std::vector<Group> groups;
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
@@ -407,23 +407,25 @@ struct GlRenderer::Impl {
             Group* g = nullptr;
             for (auto& x : groups)
                 if (x.material == m->material && x.cast == m->castShadows &&
-                    x.receive == m->receiveShadows && x.minQuality == m->minQuality)
+                    x.receive == m->receiveShadows)
                     g = &x;
             if (!g)
-                g = &groups.emplace_back(Group{m->material, m->castShadows, m->receiveShadows,
-                                               m->minQuality, {}, {}});
+                g = &groups.emplace_back(
+                    Group{m->material, m->castShadows, m->receiveShadows, {}, {}, {}});
             const uint32_t base = uint32_t(g->verts.size() / 8);
             appendVertices(g->verts, *m->mesh, &m->transform().localToWorld());
             for (uint32_t i : m->mesh->indices)
                 g->indices.push_back(base + i);
+            g->minQuality.resize(g->indices.size() / 3, std::max(0, m->minQuality));
         }
         for (auto& g : groups) {
             Batch b;
             b.material = g.material;
             b.castShadows = g.cast;
             b.receiveShadows = g.receive;
-            b.minQuality = g.minQuality;
-            // Triangles sorted by the ground cell of their centre, one chunk per cell.
+            // Triangles sorted by the ground cell of their centre and their renderer's
+            // minQuality, one chunk per (cell, minQuality): the dressing of a level shares
+            // its material's draw call.
             const size_t tris = g.indices.size() / 3;
             auto vertex = [&](uint32_t i) {
                 return Vec3(g.verts[size_t(i) * 8], g.verts[size_t(i) * 8 + 1],
@@ -436,7 +438,8 @@ struct GlRenderer::Impl {
                                3.0f;
                 const int64_t cx = int64_t(std::floor(c.x / kChunkSize)),
                               cz = int64_t(std::floor(c.z / kChunkSize));
-                order[t] = {cx * 100003 + cz, uint32_t(t)};
+                order[t] = {(cx * 100003 + cz) * 16 + std::min(g.minQuality[t], 15),
+                            uint32_t(t)};
             }
             std::stable_sort(order.begin(), order.end(),
                              [](auto& a, auto& b2) { return a.first < b2.first; });
@@ -448,6 +451,7 @@ struct GlRenderer::Impl {
                     c.offset = sorted.size() * sizeof(uint32_t);
                     c.min = Vec3(1e30f);
                     c.max = Vec3(-1e30f);
+                    c.minQuality = g.minQuality[order[k].second];
                     b.chunks.push_back(c);
                 }
                 Chunk& c = b.chunks.back();
@@ -475,8 +479,9 @@ struct GlRenderer::Impl {
     // With `eye`, the nearest cells first.
     void drawBatch(const Batch& b, const Frustum& view, const Vec3* eye = nullptr) {
         std::vector<std::pair<float, const Chunk*>> seen;
+        const int level = Quality::current();
         for (const Chunk& c : b.chunks)
-            if (view.sees(c.min, c.max))
+            if (c.minQuality <= level && view.sees(c.min, c.max))
                 seen.emplace_back(eye ? glm::length((c.min + c.max) * 0.5f - *eye) : 0.f, &c);
         if (seen.empty()) return;
         if (eye)
@@ -783,7 +788,8 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
                 g.drawBatch(b, sunView);
             }
             for (MeshRenderer* m : r.list<MeshRenderer>()) {
-                if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled())
+                if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled() ||
+                    m->minQuality > Quality::current())
                     continue;
                 if (m->material && m->material->transparent()) continue;
                 if (!g.seen(sunView, *m)) continue;
@@ -889,7 +895,6 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         }
         std::vector<std::pair<float, Batch*>> opaque;
         for (auto& b : g.batches) {
-            if (b.minQuality > level) continue;
             if (b.material && b.material->transparent()) {
                 Batch* bp = &b;
                 late.push_back({0, [&g, bp, seenBy] {
@@ -902,7 +907,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             }
             float reach = 1e30f;
             for (const Chunk& c : b.chunks)
-                if (seenBy.sees(c.min, c.max))
+                if (c.minQuality <= level && seenBy.sees(c.min, c.max))
                     reach = std::min(reach, glm::length((c.min + c.max) * 0.5f - g.cameraPos) +
                                                 glm::length(c.max - c.min) * 0.5f);
             if (reach < 1e30f) opaque.emplace_back(reach, &b);

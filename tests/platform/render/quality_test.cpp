@@ -44,6 +44,15 @@ TEST_F(QualityTest, LevelsRiseMonotonically) {
         EXPECT_LE(lo.renderScale, hi.renderScale) << hi.name;
         EXPECT_LE(lo.particleDensity, hi.particleDensity) << hi.name;
         EXPECT_LE(lo.antiAliasing, hi.antiAliasing) << hi.name;
+        EXPECT_LE(lo.shadowTaps, hi.shadowTaps) << hi.name;
+        EXPECT_LE(lo.lamps, hi.lamps) << hi.name;
+        EXPECT_LE(lo.drawDistance, hi.drawDistance) << hi.name;
+        // What a level draws, every level above draws too.
+        EXPECT_LE(lo.pixelLighting, hi.pixelLighting) << hi.name;
+        EXPECT_LE(lo.skyFog, hi.skyFog) << hi.name;
+        EXPECT_LE(lo.groundVariation, hi.groundVariation) << hi.name;
+        EXPECT_LE(lo.gloss, hi.gloss) << hi.name;
+        EXPECT_LE(lo.clouds, hi.clouds) << hi.name;
     }
 }
 

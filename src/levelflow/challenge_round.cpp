@@ -17,10 +17,18 @@ namespace game {
 
 REFLECT_FIELDS(ChallengeRound, canvas, RoundText, BaseDistance, DistancePerRound, MaxDistance,
                FallHeight, Round)
-REFLECT_METHODS(ChallengeRound, Resume)
+REFLECT_METHODS(ChallengeRound, Resume, Pause)
 
 void ChallengeRound::Resume() {
     paused_ = false;
+}
+
+void ChallengeRound::Pause() {
+    if (over_ || paused_) return;
+    MainCanvasManager* c = canvas.get();
+    if (!c) return;
+    paused_ = true;
+    c->Pause();
 }
 
 eng::GameObject* ChallengeRound::car() const {

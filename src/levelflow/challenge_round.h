@@ -32,6 +32,9 @@ class ChallengeRound final : public eng::Component {
     void onTriggerEnter(eng::Collider& other) override;
     /// The pause screen's resume control: the next "Escape" pauses again.
     void Resume();
+    /// The driving screen's pause control: pauses as "Escape" does while the round runs,
+    /// so the next "Escape" resumes.
+    void Pause();
 
     bool over() const { return over_; }
 

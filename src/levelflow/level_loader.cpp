@@ -65,6 +65,10 @@ void LevelLoader::LoadLevel(int Next) {
     eng::GameObject* level = eng::instantiateTemplate(engine(), path);
     if (!level) return;
     level_ = level;
+    // The scene value names the host scene's range of levels ("1-24"); the label shows the
+    // level being played, numbered as the level buttons caption it ("Level 12" makes
+    // template 11).
+    LevelName = std::to_string(n + 1);
     placeCarAtStart(*level);
 }
 

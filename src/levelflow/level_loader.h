@@ -25,7 +25,8 @@ class GameManager;
 class LevelLoader final : public eng::Component {
   public:
     int LevelNumber = 0;    ///< default index when nothing is stored
-    std::string LevelName;  ///< shown by the level label ("Level " + LevelName)
+    std::string LevelName;  ///< shown by the level label ("Level " + LevelName); once a
+                            ///< level is created, its number as the level buttons show it
     eng::Ref<GameManager> gameManager;
 
     void onStart() override;

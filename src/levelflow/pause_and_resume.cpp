@@ -15,7 +15,7 @@ namespace game {
 
 REFLECT_FIELDS(PauseAndResume, PauseMenu, FinishedScreen, FailedScreen, loadingImage, FadeScreen,
                screensManager, PauseAllowed, isPaused, StopTime, ResumeTime, Finished)
-REFLECT_METHODS(PauseAndResume, ResumeButton)
+REFLECT_METHODS(PauseAndResume, ResumeButton, PauseButton)
 
 namespace {
 constexpr float kFadeStep = 0.13f;
@@ -63,15 +63,7 @@ void PauseAndResume::onFrame() {
     PauseAllowed = !shown(FailedScreen) && !shown(FinishedScreen);
 
     const bool escape = eng::Input::getButtonDown("Escape");
-    if (!isPaused && PauseAllowed && escape) {
-        if (eng::GameObject* menu = PauseMenu.get()) menu->setActive(true);
-        eng::Cursor::setVisible(true);
-        StopTime = true;
-        ResumeTime = false;
-        eng::log::info("Pause!");
-        startSequence(GamePaused());
-        setLevelText(false);
-    }
+    if (!isPaused && PauseAllowed && escape) pause();
     // Only a state reached before this frame's steps answers the keys.
     if (isPaused) {
         if (shown(PauseMenu) && escape) resume();
@@ -91,6 +83,23 @@ void PauseAndResume::onFrame() {
 eng::Sequence PauseAndResume::GamePaused() {
     co_await eng::waitRealSeconds(0.01);
     isPaused = true;
+}
+
+void PauseAndResume::pause() {
+    if (eng::GameObject* menu = PauseMenu.get()) menu->setActive(true);
+    eng::Cursor::setVisible(true);
+    StopTime = true;
+    ResumeTime = false;
+    eng::log::info("Pause!");
+    startSequence(GamePaused());
+    setLevelText(false);
+}
+
+void PauseAndResume::PauseButton() {
+    // A tap lands between frames: the end screens may have come up since the last check.
+    PauseAllowed = !shown(FailedScreen) && !shown(FinishedScreen);
+    if (!isActiveAndEnabled() || !PauseAllowed || isPaused || StopTime) return;
+    pause();
 }
 
 void PauseAndResume::resume() {

@@ -5,7 +5,8 @@
 // "Escape" again or the "Vertical" axis up resumes (the scale fades back up by 0.13 a
 // frame), "Vertical" down reloads the level and "Handbrake" goes to the main menu, both
 // behind the loading picture. Pausing is refused while an end screen is shown.
-// Main thread only.
+// `PauseButton` is the on-screen pause control: the same pause as "Escape", so the keys
+// and the pause menu's controls resume it alike. Main thread only.
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include <string>
@@ -31,8 +32,12 @@ class PauseAndResume final : public eng::Component {
     void onCreate() override;
     void onFrame() override;
     void ResumeButton();
+    /// The driving screen's pause control: pauses as "Escape" does (refused while an end
+    /// screen is shown or while already pausing).
+    void PauseButton();
 
   private:
+    void pause();
     void resume();
     void setLevelText(bool on);
     void setTimeState(int state);

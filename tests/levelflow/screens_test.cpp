@@ -184,7 +184,8 @@ TEST_F(ScreensTest, EscapeDoesNothingWhileAnEndScreenIsShown) {
 
 TEST_F(ScreensTest, PauseAndResumeSwitchTheScreensAndTheTimeState) {
     start("Host");
-    EXPECT_EQ(child("LevelText")->getComponent<eng::Text>()->text, "Level 1-24");
+    // The loader made level index 0: the label names it as its level button does.
+    EXPECT_EQ(child("LevelText")->getComponent<eng::Text>()->text, "Level 1");
     EXPECT_FALSE(shown("Touch")) << "touch controls only on touch platforms";
     screens().Pause();
     EXPECT_EQ(timeController()->TimeState, 0);

@@ -21,41 +21,55 @@ class StuntCaptionTest : public test::EngineFixture {
         label = &find("DrivingHud/Stunt Caption")->getComponent<game::StuntCaption>()->Caption->gameObject();
         stepFrames(2);
     }
+    // The caption and, under it, the reward line: "Back flip / +10 coins  +5 XP".
     std::string shown() {
-        return label->activeSelf() ? label->getComponent<eng::Text>()->text : std::string();
+        if (!label->activeSelf()) return "";
+        std::string s = label->getComponent<eng::Text>()->text;
+        eng::Text* reward = caption().Reward.get();
+        if (reward && reward->gameObject().activeSelf()) s += " / " + reward->text;
+        return s;
     }
+    game::StuntCaption& caption() {
+        return *find("DrivingHud/Stunt Caption")->getComponent<game::StuntCaption>();
+    }
+    bool panelShown() { return caption().Panel && caption().Panel->activeSelf(); }
     game::StuntsManager* s = nullptr;
     eng::GameObject* label = nullptr;
 };
 
 TEST_F(StuntCaptionTest, EachRewardIsNamedAndRepeatsAddUp) {
     using Total = int game::StuntsManager::*;
-    // One frame each: a stunt's total (none for a stoppie count, which only pays coins),
-    // its coins, and the caption after it (null: not checked in that frame).
+    // One frame each: a stunt's total (none for a stoppie count, which only pays coins and
+    // experience), what it pays, and the caption with its reward line after it (null: not
+    // checked in that frame).
     const struct {
         Total total;
-        int coins;
+        int coins, experience;
         const char* caption;
     } frames[] = {
-        {&game::StuntsManager::TotalBackFlipScore, 10, "Back flip +10 coins"},
-        {&game::StuntsManager::TotalBackFlipScore, 10, "Back flip +20 coins"},
-        {&game::StuntsManager::TotalAirTimeScore, 1, "Air time +1 coins"},
-        {nullptr, 4, nullptr},
-        {nullptr, 4, "Stoppie +8 coins"},
-        {&game::StuntsManager::TotalFrontFlipScore, 10, "Front flip +10 coins"},
+        {&game::StuntsManager::TotalBackFlipScore, 10, 5, "Back flip / +10 coins  +5 XP"},
+        {&game::StuntsManager::TotalBackFlipScore, 10, 5, "Back flip / +20 coins  +10 XP"},
+        {&game::StuntsManager::TotalAirTimeScore, 1, 1, "Air time / +1 coins  +1 XP"},
+        {nullptr, 4, 4, nullptr},
+        {nullptr, 4, 4, "Stoppie / +8 coins  +8 XP"},
+        {&game::StuntsManager::TotalFrontFlipScore, 10, 5, "Front flip / +10 coins  +5 XP"},
     };
     EXPECT_EQ(shown(), "");
+    EXPECT_FALSE(panelShown());
     for (const auto& f : frames) {
         if (f.total) s->*f.total += 1;
         s->Coins += f.coins;
+        s->Experience += f.experience;
         stepFrames(1);
         if (f.caption) {
             EXPECT_EQ(shown(), f.caption);
+            EXPECT_TRUE(panelShown());
         }
     }
-    // Two seconds of real time after the last stunt it hides.
+    // Two seconds of real time after the last stunt it hides, panel and all.
     stepSeconds(2.05);
     EXPECT_EQ(shown(), "");
+    EXPECT_FALSE(panelShown());
 }
 
 TEST_F(StuntCaptionTest, AWheelieHeldThroughItsCountIsNamedWithoutCoins) {
@@ -64,7 +78,7 @@ TEST_F(StuntCaptionTest, AWheelieHeldThroughItsCountIsNamedWithoutCoins) {
     stepSeconds(0.7);
     EXPECT_EQ(shown(), "");
     stepSeconds(0.1);
-    EXPECT_EQ(shown(), "Wheelie");
+    EXPECT_EQ(shown(), "Wheelie") << "a wheelie pays nothing: no reward line";
 }
 
 }  // namespace

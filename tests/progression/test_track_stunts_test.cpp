@@ -34,10 +34,12 @@ class TestTrackStunts : public test::EngineFixture {
         body->setAngularVelocity(eng::Vec3(0));
         stepSeconds(1, 0.02);
     }
+    // The caption with its reward line, "Back flip / +10 coins  +5 XP".
     std::string caption() {
         auto* c = find("DrivingHud/Stunt Caption")->getComponent<game::StuntCaption>();
         eng::GameObject& l = c->Caption->gameObject();
-        return l.activeSelf() ? c->Caption->text : std::string();
+        if (!l.activeSelf()) return "";
+        return c->Caption->text + (c->Reward ? " / " + c->Reward->text : "");
     }
     bool onItsWheels() {
         for (auto& w : car->Wheels)
@@ -75,10 +77,10 @@ TEST_F(TestTrackStunts, TheKickerRollsTheHatchbackIntoABackFlip) {
     bool sawCaption = false;
     for (int i = 0; i < 500 && stunts->TotalBackFlipScore == 0; ++i) {
         stepFrames(1, 0.02);
-        sawCaption |= caption() == "Back flip +10 coins";
+        sawCaption |= caption() == "Back flip / +10 coins  +5 XP";
     }
     stepFrames(1, 0.02);
-    sawCaption |= caption() == "Back flip +10 coins";
+    sawCaption |= caption() == "Back flip / +10 coins  +5 XP";
     EXPECT_EQ(stunts->TotalBackFlipScore, 1);
     EXPECT_EQ(game::Preferences::get(game::keys::pref::TotalBackFlipScore, -1), 1);
     EXPECT_TRUE(sawCaption);

@@ -34,7 +34,7 @@ LAYOUT = {
     "pause": (M, -M, 110),                          # top left, a round button
     "health": (M + 110 + 24, -M - 12, 460, 44),     # beside the pause button
     "card": (M, -M - 110 - 110, 560, 130),          # under the level name
-    "caption": (0, -340, 820, 150),                 # top centre, under the card's row
+    "caption": (0, -340, 700, 140),                 # top centre, under the card's row
     "dial": (0, 20, 300),                           # bottom centre, between the pedals
     # A column on the right edge between the handbrake (its top 470 up) and the gear toggle
     # (its bottom 180 down); the music player's now-playing card pops in left of the gear.
@@ -130,7 +130,8 @@ def health_bar():
              "children": [{"name": "Fill", "components": [
                  rect((0, 0), (0, 1), size=(0, 0)), panel("@health", 12, 0, 0.35, 0.9)]}]},
             {"name": "Caption", "components": [
-                fill(32), text("HEALTH", SIZES["health_caption"], "@text", "MiddleLeft")]}]}
+                rect((0, 0), (1, 1), size=(-32, 0)),
+                text("HEALTH", SIZES["health_caption"], "@text", "MiddleLeft")]}]}
 
 
 def damage_label():

@@ -247,10 +247,10 @@ def dashboard_buttons():
 
 
 def hud():
-    # Under the level canvas (sorting order -1): its fade-in, pause menu and end screens
-    # cover the driving screen, and its touch controls are drawn over it.
+    # Under the level canvas (sorting order 10): its fade-in, pause menu and end screens
+    # cover the driving screen.
     return {"name": "DrivingHud", "components": [
-        {"type": "Canvas", "referenceResolution": [1920, 1080], "sortingOrder": -1},
+        {"type": "Canvas", "referenceResolution": [1920, 1080], "sortingOrder": 5},
         {"type": "CarHud", "HealthBar": "#DrivingHud/Health Bar",
          "DamageLabel": "#DrivingHud/Damage Label"}],
         "children": [pause_button(), health_bar(), speedometer(), stunt_caption(),

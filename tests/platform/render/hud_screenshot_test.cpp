@@ -15,9 +15,17 @@ namespace {
 
 enum class Look { Green, Red, Blue, Dark };
 
+// The part of an element's rectangle that is sampled, as fractions of its width and of its
+// height from the top: by default the middle half across, a band above the middle (labels
+// sit in the middle of the pedals).
+struct Band {
+    float x0 = 0.25f, x1 = 0.75f, y0 = 0.12f, y1 = 0.3f;
+};
+
 struct Element {
     const char* path;
     Look look;
+    Band band = {};
 };
 
 struct Case {
@@ -46,8 +54,10 @@ bool looksLike(Look look, float r, float g, float b) {
 // level has a pause), the dial and, once a stunt is paid, the caption's panel.
 std::vector<Element> hud(bool pause, std::vector<Element> touch) {
     std::vector<Element> e{{"DrivingHud/Health Bar/Area/Fill", Look::Green},
-                           {"DrivingHud/Speedometer", Look::Dark},
-                           {"DrivingHud/Stunt Caption", Look::Dark}};
+                           // the dial left of its number, below the marks
+                           {"DrivingHud/Speedometer", Look::Dark, {0.15f, 0.3f, 0.62f, 0.78f}},
+                           // the panel's left end, beside its centred texts
+                           {"DrivingHud/Stunt Caption", Look::Dark, {0.03f, 0.12f, 0.2f, 0.8f}}};
     if (pause) e.push_back({"DrivingHud/Pause Button", Look::Dark});
     e.insert(e.end(), touch.begin(), touch.end());
     return e;
@@ -108,11 +118,10 @@ TEST_P(HudScreenshotTest, ElementsAreDrawnInTheirLaidOutRectangles) {
         EXPECT_LE(r.max.x, safe.max.x + 0.5f) << e.path << " inside the safe area";
         EXPECT_GE(r.min.y, safe.min.y - 0.5f) << e.path;
         EXPECT_LE(r.max.y, safe.max.y + 0.5f) << e.path;
-        // The middle half of the rectangle (labels sit in the middle of the pedals, so
-        // sample a band below them), rows counted from the top in the picture.
-        const int x0 = int(r.min.x + r.width() * 0.25f), x1 = int(r.max.x - r.width() * 0.25f);
-        const int y0 = int(r.min.y + r.height() * 0.12f),
-                  y1 = int(r.min.y + r.height() * 0.3f) + 1;
+        // Rows counted from the top in the picture.
+        const Band& b = e.band;
+        const int x0 = int(r.min.x + r.width() * b.x0), x1 = int(r.min.x + r.width() * b.x1);
+        const int y0 = int(r.min.y + r.height() * b.y0), y1 = int(r.min.y + r.height() * b.y1) + 1;
         float sr = 0, sg = 0, sb = 0;
         int n = 0;
         for (int y = y0; y < y1; ++y)

@@ -69,7 +69,6 @@ bool UiRenderer::init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           (void*)offsetof(UiVertex, color));
     glBindVertexArray(0);
-    glGenTextures(1, &atlas_);
     return true;
 }
 
@@ -106,8 +105,10 @@ void UiRenderer::draw(int w, int h) {
         int kind = 0;
         if (b.kind == UiTextureKind::FontAtlas) {
             const auto* font = static_cast<const Font*>(b.texture);
-            glBindTexture(GL_TEXTURE_2D, atlas_);
-            if (font != atlasFont_ || font->atlasVersion() != atlasVersion_) {
+            Atlas& atlas = atlases_[font];
+            if (!atlas.texture) glGenTextures(1, &atlas.texture);
+            glBindTexture(GL_TEXTURE_2D, atlas.texture);
+            if (font->atlasVersion() != atlas.version) {
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasSize(), font->atlasSize(), 0,
                              GL_RED, GL_UNSIGNED_BYTE, font->atlasPixels().data());
@@ -115,8 +116,7 @@ void UiRenderer::draw(int w, int h) {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                atlasFont_ = font;
-                atlasVersion_ = font->atlasVersion();
+                atlas.version = font->atlasVersion();
             }
             kind = 1;
         } else if (b.kind == UiTextureKind::Texture) {

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "platform/core/debug_draw.h"
 #include "platform/core/game_object.h"
@@ -31,6 +32,7 @@ struct GpuMesh {
     std::weak_ptr<const MeshData> owner;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    bool instanceAttribs = false;  ///< its vertex array reads poses from the instance buffer
 };
 
 // A run of a batch's indices whose triangles lie in one cell of the ground grid and come
@@ -179,7 +181,10 @@ Vec3 squared(const Color& c) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GlProgram shadow, color, sky;
+    GlProgram shadow, shadowInstanced, color, sky;
+    // Poses of the instances of one instanced draw (mat4 per instance, locations 3-6).
+    GLuint instanceVbo = 0;
+    std::vector<Mat4> instances;
     // Surface programs by variant (lamps * 16 + taps), compiled when a quality level first
     // asks for one.
     struct SurfaceEntry {
@@ -225,6 +230,7 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(1, &skyVao);
         glDeleteVertexArrays(1, &streamVao);
         glDeleteBuffers(1, &streamVbo);
+        glDeleteBuffers(1, &instanceVbo);
         destroyShadow();
         if (noShadowTex) glDeleteTextures(1, &noShadowTex);
         destroyScene();
@@ -259,6 +265,45 @@ struct GlRenderer::Impl {
             glDrawArrays(mode, 0, count);
         ++stats->drawCalls;
         if (mode == GL_TRIANGLES) stats->triangles += count / 3;
+    }
+
+    // One draw of a mesh at every pose in `instances`.
+    void drawInstances(GpuMesh& m) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Mat4)),
+                     instances.data(), GL_STREAM_DRAW);
+        glBindVertexArray(m.vao);
+        if (!m.instanceAttribs) {
+            for (int c = 0; c < 4; ++c) {
+                glEnableVertexAttribArray(GLuint(3 + c));
+                glVertexAttribPointer(GLuint(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                      reinterpret_cast<void*>(sizeof(Vec4) * size_t(c)));
+                glVertexAttribDivisor(GLuint(3 + c), 1);
+            }
+            m.instanceAttribs = true;
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(instances.size()));
+        ++stats->drawCalls;
+        stats->triangles += m.count / 3 * GLsizei(instances.size());
+    }
+
+    // Renderers in near-to-far order, grouped by what one instanced draw can share (the
+    // same mesh, and for the colour pass the same material and shadow flag), each group in
+    // the order of its nearest member.
+    static std::vector<std::vector<MeshRenderer*>> instanceGroups(
+        const std::vector<MeshRenderer*>& sorted, bool byMaterial) {
+        std::vector<std::vector<MeshRenderer*>> groups;
+        std::map<std::tuple<const void*, const void*, bool>, size_t> index;
+        for (MeshRenderer* m : sorted) {
+            const auto key = std::make_tuple(static_cast<const void*>(m->mesh.get()),
+                                             byMaterial ? static_cast<const void*>(m->material.get()) : nullptr,
+                                             byMaterial && m->receiveShadows);
+            auto [it, fresh] = index.emplace(key, groups.size());
+            if (fresh) groups.emplace_back();
+            groups[it->second].push_back(m);
+        }
+        return groups;
     }
 
     GLuint texture(Texture* t) { return glTextureName(t); }
@@ -319,7 +364,7 @@ struct GlRenderer::Impl {
 
     // Picks the surface program of a material (its features and this frame's), uses it,
     // and sets the material's values on it.
-    GlProgram& bindSurface(const Material* m, bool receiveShadows) {
+    GlProgram& bindSurface(const Material* m, bool receiveShadows, bool instanced = false) {
         static const Material kDefault;
         if (!m) m = &kDefault;
         // Unit 0 first: a texture's first use uploads it, which binds it to the active unit,
@@ -328,6 +373,7 @@ struct GlRenderer::Impl {
         const GLuint tex = texture(m->mainTexture.get());
         glBindTexture(GL_TEXTURE_2D, tex);
         shaders::SurfaceVariant v = frameVariant;
+        v.instanced = instanced ? 1 : 0;
         v.lit = m->shader == ShaderKind::Unlit || m->shader == ShaderKind::Additive ? 0 : 1;
         v.texture = tex ? 1 : 0;
         const float gloss = Quality::settings().gloss ? m->getFloat("_gloss", 0) : 0.f;
@@ -362,6 +408,7 @@ struct GlRenderer::Impl {
         auto& g = meshes[m.get()];
         if (g.vao && g.owner.lock() == m) return &g;
         if (g.vao) release(g.vao, g.vbo, g.ibo);
+        g.instanceAttribs = false;
         std::vector<float> verts;
         appendVertices(verts, *m, nullptr);
         uploadSurface(g.vao, g.vbo, g.ibo, verts, m->indices);
@@ -660,6 +707,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
     r->impl_ = std::make_unique<Impl>();
     Impl& g = *r->impl_;
     if (!g.shadow.build("shadow", shaders::kShadowVs, shaders::kShadowFs, error) ||
+        !g.shadowInstanced.build("shadow", shaders::kShadowInstancedVs, shaders::kShadowFs, error) ||
         !g.color.build("color", shaders::kColorVs, shaders::kColorFs, error) ||
         !g.sky.build("sky", shaders::kSkyVs, shaders::skyFs().c_str(), error))
         return nullptr;
@@ -689,6 +737,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
     g.color.use();
     g.color.set("uTex", 0);
     glGenVertexArrays(1, &g.skyVao);
+    {
+        // Never empty, so a vertex array that reads it is valid even outside instanced draws.
+        glGenBuffers(1, &g.instanceVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+        const Mat4 one(1);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(Mat4), &one, GL_STREAM_DRAW);
+    }
     glGenVertexArrays(1, &g.streamVao);
     glGenBuffers(1, &g.streamVbo);
     glBindVertexArray(g.streamVao);
@@ -787,15 +842,30 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
                 if (!b.castShadows || (b.material && b.material->transparent())) continue;
                 g.drawBatch(b, sunView);
             }
+            std::vector<MeshRenderer*> casters;
             for (MeshRenderer* m : r.list<MeshRenderer>()) {
                 if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled() ||
-                    m->minQuality > Quality::current())
+                    m->minQuality > Quality::current() || m->mesh->indices.empty())
                     continue;
                 if (m->material && m->material->transparent()) continue;
-                if (!g.seen(sunView, *m)) continue;
-                g.shadow.set("uModel", m->transform().drawMatrix());
-                glBindVertexArray(g.gpuMesh(m->mesh)->vao);
-                g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+                if (g.seen(sunView, *m)) casters.push_back(m);
+            }
+            // Casters of one mesh (the wheels, a stack of crates) in one instanced draw.
+            for (const auto& group : Impl::instanceGroups(casters, false)) {
+                GpuMesh& gm = *g.gpuMesh(group.front()->mesh);
+                if (group.size() == 1) {
+                    g.shadow.set("uModel", group.front()->transform().drawMatrix());
+                    glBindVertexArray(gm.vao);
+                    g.draw(GL_TRIANGLES, gm.count, true);
+                    continue;
+                }
+                g.instances.clear();
+                for (MeshRenderer* m : group)
+                    g.instances.push_back(m->transform().drawMatrix());
+                g.shadowInstanced.use();
+                g.shadowInstanced.set("uLightViewProj", g.lightViewProj);
+                g.drawInstances(gm);
+                g.shadow.use();
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
@@ -887,11 +957,25 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         }
         std::sort(moving.begin(), moving.end(),
                   [](auto& a, auto& b) { return a.first < b.first; });
-        for (auto& [d, m] : moving) {
-            GlProgram& p = g.bindSurface(m->material.get(), m->receiveShadows);
-            g.setModel(p, m->transform().drawMatrix());
-            glBindVertexArray(g.gpuMesh(m->mesh)->vao);
-            g.draw(GL_TRIANGLES, GLsizei(m->mesh->indices.size()), true);
+        std::vector<MeshRenderer*> near;
+        for (auto& [d, m] : moving)
+            near.push_back(m);
+        // Renderers sharing a mesh and a material (wheels, props) in one instanced draw.
+        for (const auto& group : Impl::instanceGroups(near, true)) {
+            MeshRenderer* first = group.front();
+            GpuMesh& gm = *g.gpuMesh(first->mesh);
+            if (group.size() == 1) {
+                GlProgram& p = g.bindSurface(first->material.get(), first->receiveShadows);
+                g.setModel(p, first->transform().drawMatrix());
+                glBindVertexArray(gm.vao);
+                g.draw(GL_TRIANGLES, gm.count, true);
+                continue;
+            }
+            g.instances.clear();
+            for (MeshRenderer* m : group)
+                g.instances.push_back(m->transform().drawMatrix());
+            g.bindSurface(first->material.get(), first->receiveShadows, true);
+            g.drawInstances(gm);
         }
         std::vector<std::pair<float, Batch*>> opaque;
         for (auto& b : g.batches) {

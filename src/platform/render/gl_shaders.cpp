@@ -40,6 +40,9 @@ uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec2 uUvScale;
+#if INSTANCED
+layout(location = 3) in mat4 aModel;  // one pose per instance
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -52,9 +55,14 @@ uniform vec3 uGroundAmbient;
 out vec3 vLight;
 #endif
 void main() {
+#if INSTANCED
+    vec4 w = aModel * vec4(aPos, 1.0);
+    vNormal = normalize(transpose(inverse(mat3(aModel))) * aNormal);
+#else
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
     vNormal = normalize(uNormalMat * aNormal);
+#endif
+    vWorld = w.xyz;
     vUv = aUv * uUvScale;
 #if TAPS > 0
     vShadow = uLightViewProj * w;
@@ -221,7 +229,7 @@ std::string surfaceDefines(const SurfaceVariant& v) {
     return std::string("#version 330 core\n") + line("LAMPS", v.lamps) + line("TAPS", v.taps) +
            line("TEX", v.texture) + line("LIT", v.lit) + line("GLOSS", v.gloss) +
            line("VARIATION", v.variation) + line("CUTOFF", v.cutoff) + line("FOG", v.fog) +
-           line("VERTEX_LIGHT", v.vertexLight);
+           line("VERTEX_LIGHT", v.vertexLight) + line("INSTANCED", v.instanced);
 }
 }  // namespace
 
@@ -238,6 +246,12 @@ layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+const char* const kShadowInstancedVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
 )";
 const char* const kShadowFs = R"(#version 330 core
 void main() {}

@@ -28,10 +28,11 @@ struct SurfaceVariant {
     int cutoff = 0;       ///< the dissolve
     int fog = 0;          ///< 0 none, 1 towards the horizon colour, 2 towards the sky's colour there
     int vertexLight = 0;  ///< ambient and sun per vertex, no shadows or lamps (the lowest level)
+    int instanced = 0;    ///< poses from the per-instance attribute (locations 3-6), not uModel
     /// A small number naming the variant (the programs' cache key).
     int key() const {
         return lamps | taps << 4 | texture << 8 | lit << 9 | gloss << 10 | variation << 11 |
-               cutoff << 12 | fog << 13 | vertexLight << 15;
+               cutoff << 12 | fog << 13 | vertexLight << 15 | instanced << 16;
     }
 };
 
@@ -39,6 +40,8 @@ struct SurfaceVariant {
 std::string surfaceVs(const SurfaceVariant& v);
 std::string surfaceFs(const SurfaceVariant& v);
 extern const char* const kShadowVs;
+/// The shadow pass's vertex shader for instanced draws (poses per instance).
+extern const char* const kShadowInstancedVs;
 extern const char* const kShadowFs;
 extern const char* const kColorVs;
 extern const char* const kColorFs;

@@ -664,11 +664,11 @@ def whats_new_screen():
     ok = button("Ok", "Got it", [call(SCREENS, "MenuScreens", "Back")],
                 rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(360, S["button_h"])),
                 S["accent"], S["button_font"], S["accentText"], glyph=GLYPH["check"])
-    card = panel("Card", rt((0.5, 0.5), pos=(0, -30), size=(1100, 620)), children=[
-        heading("Heading", "New in this version", rt((0.5, 1), pivot=(0.5, 1), pos=(0, -30),
+    card = panel("Card", rt((0.5, 0.5), pos=(0, -30), size=(1100, 560)), children=[
+        heading("Heading", "New in this version", rt((0.5, 1), pivot=(0.5, 1), pos=(0, -36),
                 size=(1000, 70)), S["heading"], S["accent"]),
-        label("Lines", lines, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -130), size=(960, 300)),
-              S["body"], S["text"], "UpperLeft"),
+        label("Lines", lines, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -136), size=(1010, 240)),
+              S["body"] + 2, S["text"], "UpperLeft"),
         ok])
     return node("WhatsNew", [fill(), image(S["backdrop"], raycast=False),
                              {"type": "NewInThisVersionScreen",

@@ -124,7 +124,9 @@ def health_bar():
         rect((0, 1), pivot=(0, 1), pos=(x, y), size=(w, h)), safe(),
         panel("@trough", 15, 2, 0.25),
         {"type": "Slider", "interactable": False, "minValue": 0, "maxValue": 100, "value": 100,
-         "fillRect": "#DrivingHud/Health Bar/Area/Fill"}],
+         "fillRect": "#DrivingHud/Health Bar/Area/Fill"},
+        {"type": "HealthBarTint", "Fill": "#DrivingHud/Health Bar/Area/Fill", "Healthy": "@health",
+         "Low": "@healthLow", "LowFraction": 0.35}],
         "children": [
             {"name": "Area", "components": [fill(8)],
              "children": [{"name": "Fill", "components": [

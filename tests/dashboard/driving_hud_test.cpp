@@ -11,6 +11,8 @@
 #include "platform/input/scripted_input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "support/ui_fixture.h"
 #include "vehicle/car_system.h"
@@ -162,6 +164,26 @@ TEST_F(DrivingHudTest, TheLevelNameIsTheOneTheLevelButtonsShow) {
     loadAssetScene("Training2");
     stepFrames(2);
     EXPECT_EQ(levelText(), "Training 2");
+}
+
+TEST_F(DrivingHudTest, TheHealthBarTurnsRedAtAThirdOfTheCarsHitPointsLeft) {
+    loadAssetScene("Training1");
+    stepFrames(2);
+    auto& bar = get<eng::Slider>("DrivingHud/Health Bar");
+    auto& fill = get<eng::Image>("DrivingHud/Health Bar/Area/Fill");
+    const float full = bar.maxValue;
+    ASSERT_GT(full, 0);
+    const eng::Color healthy = fill.color;
+    // The bar's range is the car's starting hit points (a crash sets the bar to the hit
+    // points left); the low colour from 35 % of it down.
+    for (const auto& [left, low] : {std::pair{1.0f, false}, {0.36f, false}, {0.35f, true},
+                                    {0.1f, true}, {0.8f, false}}) {
+        SCOPED_TRACE(left);
+        bar.setValue(full * left);
+        stepFrames(1);
+        EXPECT_EQ(fill.color == healthy, !low);
+        if (low) EXPECT_GT(fill.color.r, fill.color.g + 0.4f) << "red";
+    }
 }
 
 TEST_F(DrivingHudTest, ThePauseButtonPausesAsEscapeDoesAndTheKeysResume) {

@@ -63,12 +63,14 @@ std::vector<Element> hud(bool pause, std::vector<Element> touch) {
     return e;
 }
 
-const std::vector<Element> kTestTrackTouch{{"Canvas/Gas", Look::Green},
-                                           {"Canvas/Brake", Look::Red},
+// The pedals carry their icon above the caption: sample them below it.
+constexpr Band kBelowCaption{0.25f, 0.75f, 0.84f, 0.94f};
+const std::vector<Element> kTestTrackTouch{{"Canvas/Gas", Look::Green, kBelowCaption},
+                                           {"Canvas/Brake", Look::Red, kBelowCaption},
                                            {"Canvas/Handbrake", Look::Blue},
                                            {"Canvas/Gear", Look::Dark}};
-const std::vector<Element> kLevelTouch{{"Canvas/TouchControls/Gas", Look::Green},
-                                       {"Canvas/TouchControls/Brake", Look::Red},
+const std::vector<Element> kLevelTouch{{"Canvas/TouchControls/Gas", Look::Green, kBelowCaption},
+                                       {"Canvas/TouchControls/Brake", Look::Red, kBelowCaption},
                                        {"Canvas/TouchControls/Handbrake", Look::Blue},
                                        {"Canvas/TouchControls/Gear", Look::Dark}};
 // A 19.5:9 phone held sideways with 110 px notch strips at both ends.

@@ -619,7 +619,7 @@ struct GlRenderer::Impl {
     }
 
     // True when the scene is drawn into our own target (anti-aliasing or render scale).
-    bool ensureSceneTarget(glm::ivec2 size, int samples) {
+    bool ensureSceneTarget(glm::ivec2 size, int samples, glm::ivec2 window) {
         if (size == sceneSize && samples == sceneSamples) return sceneFbo != 0;
         destroyScene();
         sceneSize = size;
@@ -641,8 +641,16 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, sceneTex);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // A target of a whole fraction of the window (half) is stretched by repeating
+            // its pixels: on the software rasteriser the filtered stretch costs about as much
+            // as drawing the scene at that size. Other fractions are filtered, as repeated
+            // pixels would come out uneven.
+            const glm::vec2 ratio = glm::vec2(window) / glm::vec2(size);
+            const bool whole = std::abs(ratio.x - std::round(ratio.x)) < 0.01f &&
+                               std::abs(ratio.y - std::round(ratio.y)) < 0.01f;
+            const GLint filter = whole ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -786,7 +794,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
     const glm::ivec2 sceneSize =
         glm::max(glm::ivec2(1), glm::ivec2(glm::vec2(window) * q.renderScale));
     const bool offscreen = (q.antiAliasing > 0 || sceneSize != window) &&
-                           g.ensureSceneTarget(sceneSize, q.antiAliasing);
+                           g.ensureSceneTarget(sceneSize, q.antiAliasing, window);
     g.updateBatches(r);
     stats.staticBatches = int(g.batches.size());
 

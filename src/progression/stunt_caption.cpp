@@ -16,6 +16,10 @@ REFLECT_FIELDS(StuntCaption, Caption, Reward, Panel, ShowSeconds)
 namespace {
 constexpr int kFlipCoins = 10;
 constexpr int kFlipExperience = 5;
+
+std::string coinsText(int coins) {
+    return fmt::format("+{} {}", coins, coins == 1 ? "coin" : "coins");
+}
 }  // namespace
 
 void StuntCaption::setShown(bool on) {
@@ -77,12 +81,12 @@ void StuntCaption::show(const std::string& stunt, int coins, int experience) {
     if (Reward) {
         Caption->text = stunt;
         std::string paid;
-        if (shownCoins_ > 0) paid = fmt::format("+{} coins", shownCoins_);
+        if (shownCoins_ > 0) paid = coinsText(shownCoins_);
         if (shownExperience_ > 0)
             paid += fmt::format("{}+{} XP", paid.empty() ? "" : "  ", shownExperience_);
         Reward->text = paid;
     } else {
-        Caption->text = shownCoins_ > 0 ? fmt::format("{} +{} coins", stunt, shownCoins_) : stunt;
+        Caption->text = shownCoins_ > 0 ? stunt + " " + coinsText(shownCoins_) : stunt;
     }
     setShown(true);
     // The caption pops in: the panel when there is one, else the label alone.

@@ -49,7 +49,7 @@ TEST_F(StuntCaptionTest, EachRewardIsNamedAndRepeatsAddUp) {
     } frames[] = {
         {&game::StuntsManager::TotalBackFlipScore, 10, 5, "Back flip / +10 coins  +5 XP"},
         {&game::StuntsManager::TotalBackFlipScore, 10, 5, "Back flip / +20 coins  +10 XP"},
-        {&game::StuntsManager::TotalAirTimeScore, 1, 1, "Air time / +1 coins  +1 XP"},
+        {&game::StuntsManager::TotalAirTimeScore, 1, 1, "Air time / +1 coin  +1 XP"},
         {nullptr, 4, 4, nullptr},
         {nullptr, 4, 4, "Stoppie / +8 coins  +8 XP"},
         {&game::StuntsManager::TotalFrontFlipScore, 10, 5, "Front flip / +10 coins  +5 XP"},

@@ -63,4 +63,28 @@ TEST_F(ScreenshotTest, TestTrackShowsSkyRoadAndCar) {
     EXPECT_LT(road.g, 0.6f);
 }
 
+// Three boxes of one mesh and one material are drawn as one instanced call: each must stand
+// where its own object is (left, middle turned, right), with ground between them.
+TEST_F(ScreenshotTest, RenderersSharingAMeshEachStandWhereTheirObjectIs) {
+    if (!test::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string file = (dataDir() / "instances.png").string();
+    const int code = test::runProcess(
+        {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", FLIPDRIVE_BINARY, "--scene",
+         "InstancingSample", "--screenshot", file, "--frames", "3", "--width", "320", "--height",
+         "180", "--log-level", "warning", "--data-dir", dataDir().string()},
+        test::windowedEnv());
+    ASSERT_EQ(code, 0) << "the windowed run failed";
+    auto shot = eng::Texture::fromFile(file);
+    ASSERT_TRUE(shot.ok()) << shot.error();
+    const eng::Texture& t = *shot.value();
+    for (float x : {0.27f, 0.5f, 0.76f}) {
+        const Region box = mean(t, x - 0.02f, x + 0.02f, 0.43f, 0.47f);
+        EXPECT_GT(box.b, box.r + 0.3f) << "a blue box at " << x;
+    }
+    for (float x : {0.38f, 0.62f}) {
+        const Region gap = mean(t, x - 0.01f, x + 0.01f, 0.43f, 0.47f);
+        EXPECT_LT(std::abs(gap.b - gap.r), 0.1f) << "grey ground between the boxes at " << x;
+    }
+}
+
 }  // namespace

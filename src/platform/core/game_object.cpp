@@ -31,6 +31,8 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     components_.push_back(std::move(c));
+    static uint64_t lastStamp = 0;
+    componentStamp_ = ++lastStamp;
     SceneShape::changed();
     engine_->componentAttached(ref);
     return ref;

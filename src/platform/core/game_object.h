@@ -74,6 +74,9 @@ class GameObject final : public Object {
     T* getComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Stamp of the last component added to this object, unique across all objects (0 when
+    /// none was added): readers that cached something about the components compare it.
+    uint64_t componentStamp() const { return componentStamp_; }
 
   private:
     friend class Engine;
@@ -95,6 +98,7 @@ class GameObject final : public Object {
     int sceneId_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentStamp_ = 0;
 };
 
 template <class T>

@@ -54,6 +54,11 @@ class Collider : public Component {
     bool shapeDirty_ = true;
     bool registered_ = false;
     uint32_t seenVersion_ = ~0u;
+    // The contact tracker found no component that hears stays, with these objects' stamps
+    // (0: not known). A component only ever stops hearing them, so that holds until a
+    // component is added to either object or the collider moves to another body.
+    uint64_t noStayOwnStamp_ = 0, noStayBodyStamp_ = 0;
+    const GameObject* noStayBody_ = nullptr;
     int group_ = 0, mask_ = 0;
 };
 

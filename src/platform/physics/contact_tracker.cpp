@@ -272,9 +272,21 @@ bool ContactTracker::takesStay(const Collider& c) {
             if (!comp->ignoresContactStay()) return true;
         return false;
     };
-    if (any(c.gameObject())) return true;
+    const GameObject& own = c.gameObject();
     const Rigidbody* rb = c.attachedRigidbody();
-    return rb && &rb->gameObject() != &c.gameObject() && any(rb->gameObject());
+    const GameObject* body = rb && &rb->gameObject() != &own ? &rb->gameObject() : nullptr;
+    const uint64_t bodyStamp = body ? body->componentStamp() : 0;
+    // Stamps are unique per added component, so an object made later at the same address
+    // never matches what was kept for the old one.
+    if (c.noStayOwnStamp_ != 0 && c.noStayOwnStamp_ == own.componentStamp() &&
+        c.noStayBody_ == body && c.noStayBodyStamp_ == bodyStamp)
+        return false;
+    if (any(own) || (body && any(*body))) return true;
+    Collider& kept = const_cast<Collider&>(c);
+    kept.noStayOwnStamp_ = own.componentStamp();
+    kept.noStayBody_ = body;
+    kept.noStayBodyStamp_ = bodyStamp;
+    return false;
 }
 
 void ContactTracker::deliver(std::vector<Event>& events) {

@@ -74,7 +74,7 @@ float spinFor(const Row& row, float lambdaX) {
     return free - std::copysign(stop, free);
 }
 
-btVector3 relativeVelocity(const btRigidBody& body, const Row& row) {
+[[gnu::always_inline]] inline btVector3 relativeVelocity(const btRigidBody& body, const Row& row) {
     btVector3 v = body.getVelocityInLocalPoint(row.rApp);
     if (row.ground)
         v -= row.ground->getVelocityInLocalPoint(row.rGround);
@@ -83,7 +83,7 @@ btVector3 relativeVelocity(const btRigidBody& body, const Row& row) {
     return v;
 }
 
-void applyPair(btRigidBody& body, Row& row, const btVector3& impulse) {
+[[gnu::always_inline]] inline void applyPair(btRigidBody& body, Row& row, const btVector3& impulse) {
     body.applyImpulse(impulse, row.rApp);
     if (row.ground) row.ground->applyImpulse(-impulse, row.rGround);
 }

@@ -271,7 +271,7 @@ int texSize(SpecReader& r, int fallback) {
         return scatter(sc);
     });
 
-    // The spec is read (and its errors reported) now; the pixels are made when first
+    // A picture's JSON fields are read (and their errors reported) now; the pixels are made when first
     // needed, so a headless run makes none. What a builder sets besides the pixels (its
     // name, filter, wrap, mipmaps) is set here at once.
     textureKind("asphalt", [](SpecReader& r) {

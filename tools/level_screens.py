@@ -293,20 +293,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    stale = []
-    for path, content in outputs().items():
-        old = open(path, encoding="utf-8").read()
-        if old == content:
-            continue
-        stale.append(path)
-        if not check:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(content)
-    if check and stale:
-        print("out of date:", *stale, sep="\n  ")
-        return 1
-    return 0
+    return menu.write_or_check(outputs(), "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":

@@ -808,9 +808,13 @@ def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--portrait":
         sys.stdout.write(dump(portrait(int(sys.argv[2]), float(sys.argv[3]))))
         return 0
-    check = "--check" in sys.argv[1:]
+    return write_or_check(outputs(), "--check" in sys.argv[1:])
+
+
+def write_or_check(files, check):
+    """Writes each file whose text differs (or, with check, lists them and returns 1)."""
     stale = []
-    for path, content in outputs().items():
+    for path, content in files.items():
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
         if old == content:
             continue

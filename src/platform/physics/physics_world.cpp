@@ -10,6 +10,7 @@
 #include "platform/core/debug_draw.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/box_mesh_contact.h"
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -271,6 +272,7 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
+    BoxMeshContacts boxMesh{dispatcher, config};  // boxes against triangle meshes
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -1,0 +1,248 @@
+// Boxes against triangle meshes: the engine's world, which runs its own box-against-mesh
+// pass, and a twin engine given Bullet's stock pass back must simulate alike, bit for bit:
+// the same poses, and every manifold with the same points in the same order.
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/facility.h"
+#include "platform/core/random.h"
+#include "platform/data/mesh_data.h"
+#include "platform/data/scene_manager.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using eng::Quat;
+using eng::Vec3;
+
+// A 12 m × 12 m ground of 1 m cells: a slope of 15 % across x with bumps of up to 8 cm,
+// and a vertical wall of two triangles standing across it at z = 4.
+std::shared_ptr<eng::MeshData> groundMesh() {
+    auto m = std::make_shared<eng::MeshData>();
+    constexpr int kCells = 12;
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            m->positions.push_back({float(x - 6), 0.15f * float(x - 6) + 0.04f * float((x * 7 + z * 13) % 3),
+                                    float(z - 6)});
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x) {
+            const uint32_t i = uint32_t(z * (kCells + 1) + x), j = i + uint32_t(kCells + 1);
+            m->indices.insert(m->indices.end(), {i, j, i + 1, i + 1, j, j + 1});
+        }
+    const uint32_t w = uint32_t(m->positions.size());
+    m->positions.insert(m->positions.end(), {{-6, -1, 4}, {6, -1, 4}, {-6, 3, 4}, {6, 3, 4}});
+    m->indices.insert(m->indices.end(), {w, w + 1, w + 2, w + 2, w + 1, w + 3});
+    m->computeBounds();
+    return m;
+}
+
+struct BoxPart {
+    Vec3 size, offset, eulerDegrees;  // a child object's box, placed in the body's frame
+};
+
+// One body dropped, slid or lowered onto the ground.
+struct Case {
+    const char* name;
+    Vec3 groundAt;  // where the ground mesh stands (far from the origin: larger roundings)
+    Vec3 at, eulerDegrees, velocity, spin;
+    std::vector<BoxPart> parts;  // none: one 1 m box on the body's own object
+    bool gravity = true;
+    bool capsule = false;  // a capsule part beside the boxes (Bullet's own pass)
+    int steps = 150;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Case kCases[] = {
+    {"a box dropped that comes to rest on the slope", {0, 0, 0}, {0.3f, 1.2f, -1.7f}, {0, 20, 0},
+     {0, 0, 0}, {0, 0, 0}, {}},
+    {"a box thrown down the slope into the wall", {0, 0, 0}, {2.5f, 1.5f, 0}, {0, 0, 0},
+     {-3, 0, 5}, {0, 0, 0}, {}},
+    {"a tilted thin plank that tumbles", {0, 0, 0}, {-1, 1.5f, -2}, {30, 15, 40}, {1, 0, 1.5f},
+     {2, 5, 1}, {{{2, 0.1f, 0.5f}, {0, 0, 0}, {0, 0, 0}}}},
+    {"a body of offset, turned boxes and a capsule", {0, 0, 0}, {1, 1.6f, -3}, {0, 35, 0},
+     {0.5f, 0, 2}, {0, 1, 0},
+     {{{1.2f, 0.4f, 0.8f}, {0.6f, 0.1f, 0}, {0, 0, 25}}, {{0.5f, 0.5f, 2}, {-0.5f, 0, 0.4f}, {40, 0, 10}}},
+     true, true},
+    {"a car-sized box lowered through the breaking distance without gravity", {0, 0, 0},
+     {-0.5f, 0.52f, 1.2f}, {0, 0, 0}, {0, -0.03f, 0}, {0, 0, 0}, {{{1.7f, 0.6f, 4}, {0, 0, 0}, {0, 0, 0}}},
+     false, false, 200},
+    {"a box sliding along the slope 3 km from the origin", {3000, 0, -2000},
+     {3000.5f, 1.3f, -2001}, {0, 10, 0}, {-2, 0, 1.5f}, {0, 0, 0}, {}},
+};
+
+// The Bullet world of an engine, and its dispatcher.
+btDiscreteDynamicsWorld& bulletOf(eng::Engine& e) {
+    return eng::PhysicsWorld::of(e)->bullet();
+}
+btCollisionDispatcher& dispatcherOf(eng::Engine& e) {
+    return *static_cast<btCollisionDispatcher*>(bulletOf(e).getDispatcher());
+}
+
+// Bullet's stock algorithm for boxes against triangle meshes, in both orders.
+void restoreStockPass(eng::Engine& e) {
+    btCollisionDispatcher& d = dispatcherOf(e);
+    btCollisionConfiguration* config = d.getCollisionConfiguration();
+    for (auto [a, b] : {std::pair{BOX_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE},
+                        std::pair{TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}})
+        d.registerCollisionCreateFunc(a, b, config->getCollisionAlgorithmCreateFunc(a, b));
+}
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What a manifold point holds that the solver or the contacts read.
+bool samePoint(const btManifoldPoint& a, const btManifoldPoint& b) {
+    return sameBits(a.m_localPointA, b.m_localPointA) &&
+           sameBits(a.m_localPointB, b.m_localPointB) &&
+           sameBits(a.m_positionWorldOnA, b.m_positionWorldOnA) &&
+           sameBits(a.m_positionWorldOnB, b.m_positionWorldOnB) &&
+           sameBits(a.m_normalWorldOnB, b.m_normalWorldOnB) &&
+           sameBits(a.m_distance1, b.m_distance1) &&
+           sameBits(a.m_combinedFriction, b.m_combinedFriction) &&
+           sameBits(a.m_appliedImpulse, b.m_appliedImpulse) && a.m_lifeTime == b.m_lifeTime &&
+           a.m_partId0 == b.m_partId0 && a.m_partId1 == b.m_partId1 &&
+           a.m_index0 == b.m_index0 && a.m_index1 == b.m_index1;
+}
+
+class BoxMeshContactTest : public test::EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        eng::Random::seed(1);
+        twin_ = eng::makeEngine({"--headless"});
+        ASSERT_TRUE(twin_);
+        restoreStockPass(*twin_);
+    }
+    void TearDown() override {
+        twin_.reset();
+        EngineFixture::TearDown();
+    }
+
+    // The case's ground and body in an engine; returns the body's object.
+    static eng::GameObject& build(eng::Engine& e, const Case& c) {
+        auto* scenes = eng::SceneManager::of(e);
+        scenes->addScene("Boxes", test::json(R"({"objects": []})"));
+        scenes->loadScene("Boxes");
+        eng::GameObject& ground = e.createObject("Ground");
+        ground.transform().setPosition(c.groundAt);
+        ground.addComponent<eng::MeshCollider>().setMesh(groundMesh());
+        eng::GameObject& body = e.createObject("Body");
+        body.transform().setPositionAndRotation(c.at, eng::eulerToQuat(c.eulerDegrees));
+        auto& rb = body.addComponent<eng::Rigidbody>();
+        rb.mass = 20;
+        rb.useGravity = c.gravity;
+        if (c.parts.empty()) body.addComponent<eng::BoxCollider>();
+        for (const BoxPart& p : c.parts) {
+            eng::GameObject& part = e.createObject("Part", &body.transform());
+            part.transform().setLocalPosition(p.offset);
+            part.transform().setLocalEulerAngles(p.eulerDegrees);
+            part.addComponent<eng::BoxCollider>().size = p.size;
+        }
+        if (c.capsule) {
+            eng::GameObject& part = e.createObject("Capsule", &body.transform());
+            part.transform().setLocalPosition(Vec3(0, -0.2f, -0.8f));
+            part.addComponent<eng::CapsuleCollider>();
+        }
+        rb.setVelocity(c.velocity);
+        rb.setAngularVelocity(c.spin);
+        return body;
+    }
+
+    std::unique_ptr<eng::Engine> twin_;
+};
+
+TEST_F(BoxMeshContactTest, TheWorldRunsItsOwnPassAndTheTwinBulletsStockOne) {
+    eng::GameObject& a = build(engine(), kCases[0]);
+    eng::GameObject& b = build(*twin_, kCases[0]);
+    (void)a;
+    (void)b;
+    eng::PhysicsWorld::of(engine())->sync();
+    eng::PhysicsWorld::of(*twin_)->sync();
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btCollisionObject boxObject, meshObject;
+    boxObject.setCollisionShape(&box);
+    const btCollisionObject* mesh = nullptr;
+    for (eng::Engine* e : {&engine(), twin_.get()}) {
+        btCollisionObjectArray& objects = bulletOf(*e).getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects[i]->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+                mesh = objects[i];
+        ASSERT_NE(mesh, nullptr);
+        btCollisionObjectWrapper boxWrap(nullptr, &box, &boxObject, boxObject.getWorldTransform(),
+                                         -1, -1);
+        btCollisionObjectWrapper meshWrap(nullptr, mesh->getCollisionShape(), mesh,
+                                          mesh->getWorldTransform(), -1, -1);
+        btCollisionDispatcher& d = dispatcherOf(*e);
+        for (bool swapped : {false, true}) {
+            btCollisionAlgorithm* algo =
+                swapped ? d.findAlgorithm(&meshWrap, &boxWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS)
+                        : d.findAlgorithm(&boxWrap, &meshWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+            ASSERT_NE(algo, nullptr);
+            const bool stock = dynamic_cast<btConvexConcaveCollisionAlgorithm*>(algo) != nullptr;
+            EXPECT_EQ(stock, e == twin_.get()) << (swapped ? "mesh first" : "box first");
+            algo->~btCollisionAlgorithm();
+            d.freeCollisionAlgorithm(algo);
+        }
+    }
+}
+
+class BoxMeshContactCase : public BoxMeshContactTest,
+                           public ::testing::WithParamInterface<Case> {};
+
+TEST_P(BoxMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
+    const Case& c = GetParam();
+    eng::GameObject& ours = build(engine(), c);
+    eng::GameObject& stock = build(*twin_, c);
+    eng::PhysicsWorld& wa = *eng::PhysicsWorld::of(engine());
+    eng::PhysicsWorld& wb = *eng::PhysicsWorld::of(*twin_);
+    int touching = 0;
+    for (int step = 0; step < c.steps; ++step) {
+        wa.physicsStep(engine(), 0.02f);
+        wb.physicsStep(*twin_, 0.02f);
+        const Vec3 pa = ours.transform().position(), pb = stock.transform().position();
+        const Quat qa = ours.transform().rotation(), qb = stock.transform().rotation();
+        ASSERT_TRUE(sameBits(pa, pb) && sameBits(qa, qb))
+            << "step " << step << ": (" << pa.x << ", " << pa.y << ", " << pa.z << ") against ("
+            << pb.x << ", " << pb.y << ", " << pb.z << ")";
+        btCollisionDispatcher& da = dispatcherOf(engine());
+        btCollisionDispatcher& db = dispatcherOf(*twin_);
+        ASSERT_EQ(da.getNumManifolds(), db.getNumManifolds()) << "step " << step;
+        for (int m = 0; m < da.getNumManifolds(); ++m) {
+            const btPersistentManifold& ma = *da.getManifoldByIndexInternal(m);
+            const btPersistentManifold& mb = *db.getManifoldByIndexInternal(m);
+            ASSERT_EQ(ma.getNumContacts(), mb.getNumContacts()) << "step " << step << ", manifold " << m;
+            ASSERT_EQ(ma.getBody0()->getCollisionShape()->getShapeType(),
+                      mb.getBody0()->getCollisionShape()->getShapeType());
+            for (int p = 0; p < ma.getNumContacts(); ++p)
+                ASSERT_TRUE(samePoint(ma.getContactPoint(p), mb.getContactPoint(p)))
+                    << "step " << step << ", manifold " << m << ", point " << p << ": depth "
+                    << ma.getContactPoint(p).getDistance() << " against "
+                    << mb.getContactPoint(p).getDistance();
+            touching += ma.getNumContacts() > 0;
+        }
+    }
+    // The body reaches the ground: the comparison is not one of two empty manifolds.
+    EXPECT_GT(touching, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoxMeshContactCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+}  // namespace

@@ -2,9 +2,10 @@
 
 #ifndef FLIPDRIVE_WEB
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include "platform/net/curl_library.h"
 #endif
 #include <cstring>
 
@@ -100,6 +101,8 @@ curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* a) {
 }
 
 struct Transfer {
+    Transfer(const CurlLibrary& c, Job j) : curl(c), job(std::move(j)) {}
+    const CurlLibrary& curl;
     Job job;
     CURL* easy = nullptr;
     curl_slist* connectTo = nullptr;
@@ -109,8 +112,8 @@ struct Transfer {
     char errors[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (connectTo) curl_slist_free_all(connectTo);
+        if (easy) curl.easy_cleanup(easy);
+        if (connectTo) curl.slist_free_all(connectTo);
     }
 };
 
@@ -137,36 +140,42 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Reads asset files, and once a web request has come, runs libcurl's multi handle; it
+// waits on a condition variable until then and in curl_multi_poll after.
 class Worker {
   public:
-    Worker() {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        multi_ = curl_multi_init();
-        thread_ = std::thread([this] { run(); });
-    }
+    Worker() { thread_ = std::thread([this] { run(); }); }
     ~Worker() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        curl_multi_wakeup(multi_);
+        wake();
         thread_.join();
-        curl_multi_cleanup(multi_);
+        if (multi_) curl_->multi_cleanup(multi_);
     }
-    void submit(Job job) {
+    /// A web job needs `curl` opened (ok()); false when no multi handle could be made.
+    bool submit(Job job, const CurlLibrary* curl = nullptr) {
         {
             std::lock_guard lock(mutex_);
+            if (!job.url.empty() && !multi_) {
+                // Made here on the main thread, so wake() knows it without a race; used
+                // only by the worker from its next turn on.
+                multi_ = curl->multi_init();
+                if (!multi_) return false;
+                curl_ = curl;
+            }
             jobs_.push_back(std::move(job));
         }
-        curl_multi_wakeup(multi_);
+        wake();
+        return true;
     }
     void cancel(uint64_t id) {
         {
             std::lock_guard lock(mutex_);
             cancels_.push_back(id);
         }
-        curl_multi_wakeup(multi_);
+        wake();
     }
     void takeFinished(std::vector<Finished>& out) {
         std::lock_guard lock(mutex_);
@@ -176,84 +185,107 @@ class Worker {
     }
 
   private:
+    void wake() {
+        CURLM* multi = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            multi = multi_;
+        }
+        if (multi) curl_->multi_wakeup(multi);
+        wakeup_.notify_one();
+    }
+
     void run() {
         std::unordered_map<uint64_t, std::unique_ptr<Transfer>> active;
         std::vector<Job> jobs;
         std::vector<uint64_t> cancels;
+        CURLM* multi = nullptr;
         while (true) {
             {
-                std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
+                if (!multi_)
+                    wakeup_.wait_for(lock, std::chrono::milliseconds(500), [this] {
+                        return stop_ || !jobs_.empty() || !cancels_.empty();
+                    });
                 if (stop_) break;
                 jobs.swap(jobs_);
                 cancels.swap(cancels_);
+                multi = multi_;
             }
             for (auto& job : jobs) {
                 if (job.url.empty()) {
                     publish({job.id, readFile(job), HttpClient::Outcome::None});
                     continue;
                 }
-                auto t = start(std::move(job));
+                auto t = start(std::move(job), multi);
                 if (t) active[t->job.id] = std::move(t);
             }
             jobs.clear();
             for (uint64_t id : cancels) {
                 auto it = active.find(id);
                 if (it == active.end()) continue;
-                curl_multi_remove_handle(multi_, it->second->easy);
+                curl_->multi_remove_handle(multi, it->second->easy);
                 active.erase(it);
             }
             cancels.clear();
+            if (!multi) continue;
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl_->multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* msg = curl_->multi_info_read(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 Transfer* t = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+                curl_->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
                 const CURLcode rc = msg->data.result;
-                curl_multi_remove_handle(multi_, msg->easy_handle);
+                curl_->multi_remove_handle(multi, msg->easy_handle);
                 if (!t) continue;
                 publish(finish(*t, rc));
                 active.erase(t->job.id);
             }
-            curl_multi_poll(multi_, nullptr, 0, 500, nullptr);
+            curl_->multi_poll(multi, nullptr, 0, 500, nullptr);
         }
         for (auto& [id, t] : active)
-            curl_multi_remove_handle(multi_, t->easy);
+            curl_->multi_remove_handle(multi, t->easy);
     }
 
-    std::unique_ptr<Transfer> start(Job job) {
-        auto t = std::make_unique<Transfer>();
-        t->job = std::move(job);
-        CURL* e = t->easy = curl_easy_init();
+    std::unique_ptr<Transfer> start(Job job, CURLM* multi) {
+        const CurlLibrary& c = *curl_;
+        auto t = std::make_unique<Transfer>(c, std::move(job));
+        CURL* e = t->easy = c.easy_init();
+        if (!e) {
+            HttpResponse r;
+            r.error = "cannot start the request";
+            publish({t->job.id, std::move(r), HttpClient::Outcome::None});
+            return nullptr;
+        }
         const HttpOptions& o = t->job.options;
         const char* protocols = t->job.loopbackOnly ? "http,https" : "https";
-        curl_easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(o.maxRedirects));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(o.timeoutSeconds * 1000));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(o.timeoutSeconds, 5.0) * 1000));
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxBytes));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Flipdrive/" FLIPDRIVE_VERSION);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errors);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        c.easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
+        c.easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        c.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        c.easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+        c.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+        c.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        c.easy_setopt(e, CURLOPT_MAXREDIRS, long(o.maxRedirects));
+        c.easy_setopt(e, CURLOPT_TIMEOUT_MS, long(o.timeoutSeconds * 1000));
+        c.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(o.timeoutSeconds, 5.0) * 1000));
+        c.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(o.maxBytes));
+        c.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        c.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        c.easy_setopt(e, CURLOPT_USERAGENT, "Flipdrive/" FLIPDRIVE_VERSION);
+        c.easy_setopt(e, CURLOPT_ERRORBUFFER, t->errors);
+        c.easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        c.easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        c.easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        c.easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         if (t->job.loopbackOnly) {
             // Every host, redirects included, is reached at 127.0.0.1 without a name lookup,
             // and the socket callback refuses any other address.
-            t->connectTo = curl_slist_append(nullptr, "::127.0.0.1:");
-            curl_easy_setopt(e, CURLOPT_CONNECT_TO, t->connectTo);
-            curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
+            t->connectTo = c.slist_append(nullptr, "::127.0.0.1:");
+            c.easy_setopt(e, CURLOPT_CONNECT_TO, t->connectTo);
+            c.easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
         }
-        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+        if (c.multi_add_handle(multi, e) != CURLM_OK) {
             HttpResponse r;
             r.error = "cannot start the request";
             publish({t->job.id, std::move(r), HttpClient::Outcome::None});
@@ -266,9 +298,9 @@ class Worker {
         Finished f;
         f.id = t.job.id;
         HttpResponse& r = f.response;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+        curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
         char* type = nullptr;
-        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
+        if (curl_->easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType = type;
         const bool answered = r.status > 0;
         if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT ||
             rc == CURLE_COULDNT_RESOLVE_PROXY || (rc == CURLE_OPERATION_TIMEDOUT && !answered))
@@ -279,7 +311,7 @@ class Worker {
             if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
                 r.error = "response larger than " + std::to_string(t.job.options.maxBytes) + " bytes";
             else
-                r.error = t.errors[0] ? std::string(t.errors) : std::string(curl_easy_strerror(rc));
+                r.error = t.errors[0] ? std::string(t.errors) : std::string(curl_->easy_strerror(rc));
             return f;
         }
         if (r.status >= 400) {
@@ -295,9 +327,11 @@ class Worker {
         finished_.push_back(std::move(f));
     }
 
+    const CurlLibrary* curl_ = nullptr;  // set with multi_, before the worker reads either
     CURLM* multi_ = nullptr;
     std::thread thread_;
     std::mutex mutex_;
+    std::condition_variable wakeup_;
     bool stop_ = false;
     std::vector<Job> jobs_;
     std::vector<uint64_t> cancels_;
@@ -318,6 +352,10 @@ struct ClientCore {
     HttpClient::Outcome lastOutcome = HttpClient::Outcome::None;
     std::optional<NetworkReachability> forced;
     std::unique_ptr<Worker> worker;
+#ifndef FLIPDRIVE_WEB
+    std::string curlSoname = CurlLibrary::kSoname;  // another only in tests
+    bool curlErrorLogged = false;
+#endif
 
     Worker& work() {
         if (!worker) worker = std::make_unique<Worker>();
@@ -403,6 +441,12 @@ void HttpClient::setLoopbackTesting(bool on) {
 bool HttpClient::loopbackTesting() const {
     return core_->loopbackTesting;
 }
+#ifndef FLIPDRIVE_WEB
+void HttpClient::useNetworkLibrary(std::string soname) {
+    core_->curlSoname = std::move(soname);
+    core_->curlErrorLogged = false;
+}
+#endif
 HttpClient::Outcome HttpClient::lastOutcome() const {
     return core_->lastOutcome;
 }
@@ -457,8 +501,22 @@ HttpRequest HttpClient::get(const std::string& url, HttpOptions options,
             }
             job.url = url;
             job.loopbackOnly = core_->loopbackTesting;
+#ifndef FLIPDRIVE_WEB
+            {
+                const CurlLibrary& curl = CurlLibrary::open(core_->curlSoname.c_str());
+                if (!curl.ok()) {
+                    if (!core_->curlErrorLogged) log::error("http: {}", curl.error());
+                    core_->curlErrorLogged = true;
+                    fail("no network library: " + curl.error());
+                    break;
+                }
+                log::debug("http: GET {}", url);
+                if (!core_->work().submit(std::move(job), &curl)) fail("cannot start the request");
+            }
+#else
             log::debug("http: GET {}", url);
             core_->work().submit(std::move(job));
+#endif
             break;
     }
     return HttpRequest(std::move(state));

@@ -1,6 +1,6 @@
 #pragma once
-// HTTP client: one libcurl multi handle on one worker thread per engine (started with the
-// first request). A request is made on the main thread and its result is handed back at
+// HTTP client: one libcurl multi handle on one worker thread per engine (the thread started
+// with the first request, libcurl opened with the first web request: curl_library.h). A request is made on the main thread and its result is handed back at
 // the start of a later frame (phase 1, before any component runs), so a timed sequence
 // can wait for it without holding up a frame:
 //
@@ -102,6 +102,11 @@ class HttpClient final : public EngineSystem {
     void setLoopbackTesting(bool on);
     bool loopbackTesting() const;
 
+#ifndef FLIPDRIVE_WEB
+    /// The soname of libcurl, opened at the first web request (tests name a missing one to
+    /// see every web request fail with the loader's error; never a name from outside input).
+    void useNetworkLibrary(std::string soname);
+#endif
     /// How the last web request ended: None before any, Reached when a server answered
     /// (with any status), Unreachable when no connection could be made.
     enum class Outcome { None, Reached, Unreachable };

@@ -2,6 +2,8 @@
 // fail, what the URL policy refuses, cancelling, and waiting for a request in a sequence.
 #include "platform/net/http_client.h"
 
+#include "platform/net/curl_library.h"
+
 #include "platform/core/component.h"
 #include "platform/data/reflect.h"
 #include "platform/net/url_policy.h"
@@ -231,6 +233,33 @@ TEST_F(Http, AnUntrustedCertificateIsRefused) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
     EXPECT_EQ(hits, 0);
+}
+
+// libcurl is opened at the first web request. Without it (or with a library that lacks
+// what the client calls) web requests fail with the loader's reason; shipped files load.
+TEST_F(Http, WithoutTheNetworkLibraryWebRequestsFailAndShippedFilesStillLoad) {
+    struct Case {
+        const char* soname;
+        const char* error;  // a piece of the error text
+    } cases[] = {
+        {"libflipdrive-no-such-curl.so.4", "libflipdrive-no-such-curl.so.4 cannot be loaded"},
+        {"libz.so.1", "libz.so.1 lacks curl_global_init"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.soname);
+        http_->useNetworkLibrary(c.soname);
+        auto web = fetch(http_->getPicture(server_.url("/picture.png")));
+        EXPECT_FALSE(web.ok);
+        EXPECT_NE(web.error.find(c.error), std::string::npos) << web.error;
+        auto shipped = fetch(http_->getPicture("remote/News.jpg"));
+        EXPECT_TRUE(shipped.ok) << shipped.error;
+    }
+    EXPECT_EQ(server_.totalHits(), 0);
+    // The real library, opened now by the same client, fetches as before.
+    http_->useNetworkLibrary(eng::CurlLibrary::kSoname);
+    auto web = fetch(http_->getPicture(server_.url("/picture.png")));
+    EXPECT_TRUE(web.ok) << web.error;
+    EXPECT_EQ(server_.hits("/picture.png"), 1);
 }
 
 TEST(UrlPolicy, LoopbackHostsAreNumbersOnly) {

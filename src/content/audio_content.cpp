@@ -17,9 +17,11 @@ namespace content {
 bool AudioContent::registerAll() {
     static const bool done = [] {
         for (const std::string& n : SoundEffects::names())
-            // Made when first played: a level's start no longer synthesises every effect.
+            // Made when first played on a sound card: a level's start no longer synthesises
+            // every effect. The length is known at once, so the null device never makes one.
             eng::AudioClipLibrary::add("sound:" + n, [n] {
-                return std::make_shared<eng::AudioClip>("sound:" + n, 1, SoundEffects::kRate, [n] {
+                return std::make_shared<eng::AudioClip>(
+                    "sound:" + n, 1, SoundEffects::kRate, SoundEffects::frames(n), [n] {
                     auto made = SoundEffects::make(n);
                     return made ? made->takeSamples() : std::vector<float>{};
                 });

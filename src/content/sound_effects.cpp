@@ -13,8 +13,7 @@ constexpr int R = SoundEffects::kRate;
 constexpr float kDt = 1.f / R;
 
 // Two quick exhaust pops: a noise crack through a low-pass with a low thump beneath.
-Buffer backfire() {
-    Buffer b = Synth::silence(0.42f, R);
+Buffer backfire(Buffer b) {
     Noise n(11);
     for (float start : {0.f, 0.085f}) {
         OnePole lp;
@@ -33,8 +32,7 @@ Buffer backfire() {
 }
 
 // A tyre slapping an obstacle: a falling low sine and a short muffled rubber thud.
-Buffer tireHit() {
-    Buffer b = Synth::silence(0.28f, R);
+Buffer tireHit(Buffer b) {
     Noise n(23);
     OnePole lp;
     lp.set(350, R);
@@ -65,8 +63,7 @@ void clank(Buffer& b, size_t at, const std::vector<float>& partials, float tau, 
     }
 }
 
-Buffer lightCrash() {
-    Buffer b = Synth::silence(0.7f, R);
+Buffer lightCrash(Buffer b) {
     clank(b, 0, {523, 1147, 1871, 2630}, 0.16f, 1, 31);
     Noise n(32);
     OnePole lp;
@@ -83,8 +80,7 @@ Buffer lightCrash() {
 
 // A big hit: a boom, a long broadband crunch whose brightness falls away, two metal
 // clanks and a scatter of small high debris pings.
-Buffer hardCrash() {
-    Buffer b = Synth::silence(1.7f, R);
+Buffer hardCrash(Buffer b) {
     Noise n(41);
     Svf lp;
     for (size_t i = 0; i < b.size(); ++i) {
@@ -112,8 +108,7 @@ Buffer hardCrash() {
 
 // Grinding metal on tarmac: band-passed noise with a rough, irregular amplitude. It starts
 // at full level, because a continuing contact restarts it every physics step.
-Buffer scrape() {
-    Buffer b = Synth::silence(0.6f, R);
+Buffer scrape(Buffer b) {
     Noise n(51), m(52);
     Svf bp;
     bp.set(1500, R, 3);
@@ -131,8 +126,7 @@ Buffer scrape() {
 
 // Two-tone horn (400 + 500 Hz, a major third) of buzzy pulses through a horn-shaped
 // band-pass. Exactly one second of whole cycles, so it loops seamlessly while held.
-Buffer horn() {
-    Buffer b = Synth::silence(1.0f, R);
+Buffer horn(Buffer b) {
     Svf bp;
     bp.set(1100, R, 1.2f);
     for (int pass = 0; pass < 2; ++pass)  // the second pass plays the filter's settled state
@@ -160,9 +154,8 @@ float engineSample(float& phase, float firing, Noise& n, float roughness) {
            0.12f * std::sin(0.5f * p) + pulse * (0.5f + roughness * n.white());
 }
 
-Buffer engineLoop() {
+Buffer engineLoop(Buffer b) {
     // 40 firings a second for exactly one second: every component repeats at the seam.
-    Buffer b = Synth::silence(1.0f, R);
     Buffer cycle(size_t(R / 40));
     Noise n(61);
     for (float& v : cycle)
@@ -183,8 +176,7 @@ Buffer engineLoop() {
     return b;
 }
 
-Buffer engineStartUp() {
-    Buffer b = Synth::silence(1.9f, R);
+Buffer engineStartUp(Buffer b) {
     Noise n(71);
     OnePole lp;
     lp.set(1200, R);
@@ -209,8 +201,7 @@ Buffer engineStartUp() {
     return b;
 }
 
-Buffer engineStop() {
-    Buffer b = Synth::silence(1.4f, R);
+Buffer engineStop(Buffer b) {
     Noise n(81);
     OnePole lp;
     lp.set(800, R);
@@ -243,8 +234,7 @@ void toneInto(Buffer& b, float start, float length, float hz, float gain, float 
 }
 
 // "Wah wah wah waaah": three falling notes and a long sinking one.
-Buffer levelFailed() {
-    Buffer b = Synth::silence(2.3f, R);
+Buffer levelFailed(Buffer b) {
     const float notes[] = {67, 66, 65};
     for (int k = 0; k < 3; ++k)
         toneInto(b, 0.05f + 0.36f * k, 0.32f, Synth::midiToHz(notes[k]), 0.6f, 0.004f);
@@ -256,8 +246,7 @@ Buffer levelFailed() {
 }
 
 // A bright rising arpeggio of bell tones, C E G C, with a shimmer on the last note.
-Buffer achievement() {
-    Buffer b = Synth::silence(1.5f, R);
+Buffer achievement(Buffer b) {
     const float notes[] = {72, 76, 79, 84};
     for (int k = 0; k < 4; ++k) {
         const size_t at = size_t((0.0f + 0.09f * k) * R);
@@ -284,8 +273,7 @@ Buffer achievement() {
 }
 
 // A short, dry tick for buttons.
-Buffer buttonClick() {
-    Buffer b = Synth::silence(0.06f, R);
+Buffer buttonClick(Buffer b) {
     Noise n(101);
     OnePole hp;
     hp.set(3000, R);
@@ -299,24 +287,25 @@ Buffer buttonClick() {
 
 struct Effect {
     const char* name;
-    Buffer (*make)();
+    Buffer (*make)(Buffer silence);  // draws into silence of the effect's length
+    float seconds;
     float peak;  // loudness balance between effects
     bool loops;  // keeps its ends as they are (no fades) so the seam is clean
 };
 
 const Effect kEffects[] = {
-    {"Backfire", backfire, 0.9f, false},
-    {"TireHit", tireHit, 0.7f, false},
-    {"LightCrash", lightCrash, 0.8f, false},
-    {"HardCrash", hardCrash, 0.95f, false},
-    {"Scrape", scrape, 0.55f, false},
-    {"Horn", horn, 0.6f, true},
-    {"EngineStartUp", engineStartUp, 0.75f, false},
-    {"EngineStop", engineStop, 0.7f, false},
-    {"LevelFailed", levelFailed, 0.7f, false},
-    {"Achievement", achievement, 0.7f, false},
-    {"ButtonClick", buttonClick, 0.5f, false},
-    {"EngineLoop", engineLoop, 0.6f, true},
+    {"Backfire", backfire, 0.42f, 0.9f, false},
+    {"TireHit", tireHit, 0.28f, 0.7f, false},
+    {"LightCrash", lightCrash, 0.7f, 0.8f, false},
+    {"HardCrash", hardCrash, 1.7f, 0.95f, false},
+    {"Scrape", scrape, 0.6f, 0.55f, false},
+    {"Horn", horn, 1.0f, 0.6f, true},
+    {"EngineStartUp", engineStartUp, 1.9f, 0.75f, false},
+    {"EngineStop", engineStop, 1.4f, 0.7f, false},
+    {"LevelFailed", levelFailed, 2.3f, 0.7f, false},
+    {"Achievement", achievement, 1.5f, 0.7f, false},
+    {"ButtonClick", buttonClick, 0.06f, 0.5f, false},
+    {"EngineLoop", engineLoop, 1.0f, 0.6f, true},
 };
 
 }  // namespace
@@ -331,10 +320,16 @@ const std::vector<std::string>& SoundEffects::names() {
     return n;
 }
 
+size_t SoundEffects::frames(const std::string& name) {
+    for (const Effect& e : kEffects)
+        if (name == e.name) return Synth::frames(e.seconds, R);
+    return 0;
+}
+
 std::shared_ptr<eng::AudioClip> SoundEffects::make(const std::string& name) {
     for (const Effect& e : kEffects) {
         if (name != e.name) continue;
-        Buffer b = e.make();
+        Buffer b = e.make(Synth::silence(e.seconds, R));
         Synth::normalise(b, e.peak);
         if (!e.loops) Synth::fadeEdges(b, R, 0.0005f, 0.01f);
         return std::make_shared<eng::AudioClip>("sound:" + name, 1, R, std::move(b));

@@ -15,6 +15,8 @@ class SoundEffects {
   public:
     static constexpr int kRate = 44100;
     static const std::vector<std::string>& names();
+    /// The effect's length in frames without making it (0 for an unknown name).
+    static size_t frames(const std::string& name);
     /// The effect's clip (named "sound:" + name), or null for an unknown name.
     static std::shared_ptr<eng::AudioClip> make(const std::string& name);
 };

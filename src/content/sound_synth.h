@@ -55,7 +55,8 @@ struct Svf {
 
 class Synth {
   public:
-    static Buffer silence(float seconds, int rate) { return Buffer(size_t(seconds * rate), 0.f); }
+    static size_t frames(float seconds, int rate) { return size_t(seconds * rate); }
+    static Buffer silence(float seconds, int rate) { return Buffer(frames(seconds, rate), 0.f); }
     /// Adds `src` × `gain` into `dst` from sample `at`; what does not fit is dropped.
     static void mixInto(Buffer& dst, const Buffer& src, size_t at, float gain = 1);
     /// Scales so the peak sits at `peak`.

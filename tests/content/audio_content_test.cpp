@@ -41,8 +41,15 @@ TEST(SoundEffects, EveryEffectIsDeterministicAudibleAndUnclipped) {
         EXPECT_GT(content::Synth::rms(a->samples()), 0.03f);
         EXPECT_GT(a->length(), 0.04);
         EXPECT_LT(a->length(), 3.0);
+        // The length is known without making the effect: the library's clip plays on the
+        // null device for exactly as long as the made one.
+        EXPECT_EQ(SoundEffects::frames(name), a->frames());
+        auto listed = eng::AudioClipLibrary::get("sound:" + name);
+        ASSERT_TRUE(listed.ok());
+        EXPECT_EQ(listed.value()->frames(), a->frames());
     }
     EXPECT_EQ(SoundEffects::make("Kazoo"), nullptr);
+    EXPECT_EQ(SoundEffects::frames("Kazoo"), 0u);
 }
 
 TEST(SoundEffects, LoopsJoinWithoutAStep) {

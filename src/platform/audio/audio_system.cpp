@@ -175,8 +175,14 @@ void AudioSystem::joinMakers() {
 void AudioSystem::play(int slot, const std::shared_ptr<AudioClip>& clip, const VoiceParams& p,
                        double from) {
     // A sound card needs the samples: a song is made beside the game, not on the main
-    // thread, and plays on silently until it is there.
-    if (device_) makeInBackground(clip);
+    // thread, and plays on silently until it is there; an effect of a few seconds is made
+    // now, so it is heard from its first sample.
+    if (device_) {
+        if (clip->frames() <= size_t(kMakeAtOnceSeconds * clip->sampleRate()))
+            clip->prepare();
+        else
+            makeInBackground(clip);
+    }
     Slot& s = slots_[slot];
     s.generation++;
     s.state = VoiceState::Playing;

@@ -27,6 +27,9 @@ class AudioSource;
 class AudioSystem final : public EngineSystem {
   public:
     static constexpr int kSampleRate = 48000;
+    /// With a sound card, a clip whose samples wait for their first use is made at its first
+    /// play when it lasts at most this long (effects), else on a thread of its own (songs).
+    static constexpr double kMakeAtOnceSeconds = 5;
     enum class VoiceState { Stopped, Playing, Paused };
 
     /// Opens the SDL device unless `headless` (falls back to the null device with a warning).

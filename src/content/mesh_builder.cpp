@@ -96,7 +96,6 @@ void append(MeshData& mesh, const MeshData& other, const Vec3& offset) {
     }
     for (uint32_t idx : other.indices)
         mesh.indices.push_back(base + idx);
-    mesh.computeBounds();
 }
 
 std::shared_ptr<MeshData> box(const Vec3& size) {

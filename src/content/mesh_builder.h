@@ -73,7 +73,9 @@ std::shared_ptr<MeshData> loft(std::vector<LoftSection> sections, const std::vec
 
 /// Turns every triangle so its front faces the side its vertex normals point to.
 void orient(MeshData& mesh);
-/// Appends `other`, moved by `offset`.
+/// Appends `other`, moved by `offset`. The bounds are left as they were (a fence of a
+/// thousand posts would scan its growing mesh a thousand times): computeBounds once the
+/// mesh is complete.
 void append(MeshData& mesh, const MeshData& other, const Vec3& offset = Vec3(0));
 
 }  // namespace content

@@ -196,6 +196,7 @@ std::shared_ptr<MeshData> fence(float length, float height, float spacing) {
     const auto rail = box(Vec3(0.08f, 0.14f, length));
     append(*m, *rail, Vec3(0.07f, height * 0.75f, 0));
     append(*m, *rail, Vec3(0.07f, height * 0.38f, 0));
+    m->computeBounds();
     return m;
 }
 

@@ -27,12 +27,13 @@ std::string GameObject::path() const {
     return p;
 }
 
+uint64_t GameObject::lastComponentStamp_ = 0;
+
 Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.object_ = this;
     components_.push_back(std::move(c));
-    static uint64_t lastStamp = 0;
-    componentStamp_ = ++lastStamp;
+    componentStamp_ = ++lastComponentStamp_;
     SceneShape::changed();
     engine_->componentAttached(ref);
     return ref;

@@ -77,6 +77,9 @@ class GameObject final : public Object {
     /// Stamp of the last component added to this object, unique across all objects (0 when
     /// none was added): readers that cached something about the components compare it.
     uint64_t componentStamp() const { return componentStamp_; }
+    /// The stamp of the last component added to any object: unchanged, no object has a
+    /// component it did not have when it was read.
+    static uint64_t lastComponentStamp() { return lastComponentStamp_; }
 
   private:
     friend class Engine;
@@ -99,6 +102,7 @@ class GameObject final : public Object {
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint64_t componentStamp_ = 0;
+    static uint64_t lastComponentStamp_;
 };
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/bullet_math.h"
@@ -41,23 +42,57 @@ void ContactTracker::beginStep() {
 }
 
 bool ContactTracker::allAsSeen(btDispatcher& d) const {
-    for (size_t i = 0; i < seen_.size(); ++i) {
-        const btPersistentManifold* m = d.getManifoldByIndexInternal(int(i));
-        const Seen& was = seen_[i];
-        if (was.manifold != m || was.o0 != m->getBody0() || was.o1 != m->getBody1() ||
-            was.count != m->getNumContacts())
+    if (seen_.empty()) return true;
+    btPersistentManifold* const* manifolds = d.getInternalManifoldPointer();
+    const Seen* seen = seen_.data();
+    for (size_t i = 0, n = seen_.size(); i < n; ++i) {
+        const btPersistentManifold* m = manifolds[i];
+        const Seen& was = seen[i];
+        if (was.manifold != m || was.count != m->getNumContacts() || was.o0 != m->getBody0() ||
+            was.o1 != m->getBody1())
             return false;
         if (was.count > 0 && !(frozen(was.o0) && frozen(was.o1))) return false;
     }
     return true;
 }
 
-Vec3 ContactTracker::relativeVelocityOf(const Pair& pr, const Vec3& at) {
-    auto velocityAt = [&at](const Collider& c) {
-        const Rigidbody* rb = c.attachedRigidbody();
-        return rb && rb->body_ ? rb->pointVelocity(at) : Vec3(0);
-    };
-    return velocityAt(*pr.rawA) - velocityAt(*pr.rawB);
+namespace {
+
+bool bitsZero(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u == 0;
+}
+
+// No body (a static side), or one standing still: its velocity is +0 at every point.
+bool atRest(const btRigidBody* b) {
+    if (!b) return true;
+    const btVector3& v = b->getLinearVelocity();
+    const btVector3& w = b->getAngularVelocity();
+    return bitsZero(v.x()) && bitsZero(v.y()) && bitsZero(v.z()) && w.x() == 0 && w.y() == 0 &&
+           w.z() == 0;
+}
+
+Vec3 velocityAt(const btRigidBody* b, const Vec3& at) {
+    return b ? toVec(b->getVelocityInLocalPoint(toBt(at) - b->getCenterOfMassPosition()))
+             : Vec3(0);
+}
+
+}  // namespace
+
+const btRigidBody* ContactTracker::bodyOf(const Collider& c) {
+    const Rigidbody* rb = c.attachedRigidbody();
+    return rb && rb->body_ ? rb->body_.get() : nullptr;
+}
+
+// Both sides at rest give +0 + (±0 × r) = +0 in every component, whatever the point (a
+// finite one, which a +0 read shows it was); so a pair read as +0 at rest keeps its +0
+// for as long as both sides stay at rest at the same point.
+void ContactTracker::readRelativeVelocity(Pair& pr, const Vec3& at) {
+    const bool rest = atRest(pr.bodyA) && atRest(pr.bodyB);
+    const Vec3 v = velocityAt(pr.bodyA, at) - velocityAt(pr.bodyB, at);
+    pr.relativeVelocity = v;
+    pr.restingVelocity = rest && bitsZero(v.x) && bitsZero(v.y) && bitsZero(v.z);
 }
 
 void ContactTracker::collect(btDispatcher& d) {
@@ -77,8 +112,12 @@ void ContactTracker::collect(btDispatcher& d) {
     // their bodies' velocities are read again (code may set a sleeping body's velocity).
     sameAsLive_ = mayReuse && size_t(n) == seen_.size() && allAsSeen(d);
     if (sameAsLive_) {
-        for (Pair& pr : live_)
-            pr.relativeVelocity = relativeVelocityOf(pr, livePoints_[pr.first].point);
+        // A pair whose sides sat still reads the same +0 again (its points and the bodies'
+        // poses are those of its last read: both slept through the step).
+        for (Pair& pr : live_) {
+            if (pr.restingVelocity && atRest(pr.bodyA) && atRest(pr.bodyB)) continue;
+            readRelativeVelocity(pr, livePoints_[pr.first].point);
+        }
         return;
     }
     prevRuns_.swap(runs_);
@@ -86,17 +125,16 @@ void ContactTracker::collect(btDispatcher& d) {
     prevSeen_.swap(seen_);
     runs_.clear();
     runPoints_.clear();
-    seen_.clear();
+    seen_.resize(size_t(n));
+    btPersistentManifold* const* manifolds = n > 0 ? d.getInternalManifoldPointer() : nullptr;
     for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = manifolds[i];
         const int count = m->getNumContacts();
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        Seen seen{m, o0, o1, count, uint32_t(runs_.size()), 0};
-        if (count == 0) {
-            seen_.push_back(seen);
-            continue;
-        }
+        Seen& seen = seen_[size_t(i)];
+        seen = Seen{m, o0, o1, count, uint32_t(runs_.size()), 0};
+        if (count == 0) continue;
         if (mayReuse && size_t(i) < prevSeen_.size()) {
             const Seen& was = prevSeen_[size_t(i)];
             if (was.manifold == m && was.o0 == o0 && was.o1 == o1 && was.count == count &&
@@ -110,7 +148,6 @@ void ContactTracker::collect(btDispatcher& d) {
                     runs_.push_back(run);
                 }
                 seen.runCount = uint32_t(runs_.size()) - seen.firstRun;
-                seen_.push_back(seen);
                 continue;
             }
         }
@@ -149,16 +186,22 @@ void ContactTracker::collect(btDispatcher& d) {
             cp.impulse = p.getAppliedImpulse();
         }
         seen.runCount = uint32_t(runs_.size()) - seen.firstRun;
-        seen_.push_back(seen);
     }
     // Sorted through an index, so that the runs stay in manifold order for the next step.
-    order_.resize(runs_.size());
-    for (uint32_t i = 0; i < order_.size(); ++i)
-        order_[i] = i;
-    std::sort(order_.begin(), order_.end(), [this](uint32_t x, uint32_t y) {
-        const Run &a = runs_[x], &b = runs_[y];
-        return a.ka != b.ka ? a.ka < b.ka : a.kb != b.kb ? a.kb < b.kb : a.first < b.first;
-    });
+    // The order depends only on the runs' keys (a run's start grows with its place), so
+    // when they are the last step's, in the same places, so is the order.
+    bool sameKeys = runs_.size() == prevRuns_.size() && order_.size() == runs_.size();
+    for (size_t i = 0; sameKeys && i < runs_.size(); ++i)
+        sameKeys = runs_[i].ka == prevRuns_[i].ka && runs_[i].kb == prevRuns_[i].kb;
+    if (!sameKeys) {
+        order_.resize(runs_.size());
+        for (uint32_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [this](uint32_t x, uint32_t y) {
+            const Run &a = runs_[x], &b = runs_[y];
+            return a.ka != b.ka ? a.ka < b.ka : a.kb != b.kb ? a.kb < b.kb : a.first < b.first;
+        });
+    }
     next_.clear();
     nextPoints_.clear();
     for (size_t i = 0; i < order_.size();) {
@@ -170,6 +213,8 @@ void ContactTracker::collect(btDispatcher& d) {
         pr.b = run.b;
         pr.rawA = run.a;
         pr.rawB = run.b;
+        pr.bodyA = bodyOf(*run.a);
+        pr.bodyB = bodyOf(*run.b);
         pr.trigger = run.a->isTrigger || run.b->isTrigger;
         pr.first = uint32_t(nextPoints_.size());
         size_t j = i;
@@ -190,7 +235,7 @@ void ContactTracker::collect(btDispatcher& d) {
                 pts[m] = pts[m - 1];
             pts[m] = v;
         }
-        pr.relativeVelocity = relativeVelocityOf(pr, pts[0].point);
+        readRelativeVelocity(pr, pts[0].point);
         next_.push_back(std::move(pr));
         i = j;
     }
@@ -202,14 +247,33 @@ void ContactTracker::diffAndDeliver() {
     events_.clear();
     if (sameAsLive_) {
         // Nothing began or ended: the live pairs stay, and those with a listener stay on.
-        for (size_t i = 0; i < live_.size(); ++i) {
-            const Pair& p = live_[i];
-            if (!p.trigger && (takesStay(*p.rawA) || takesStay(*p.rawB)))
-                events_.push_back({Kind::Stay, false, uint32_t(i)});
+        const uint64_t stamp = GameObject::lastComponentStamp();
+        if (stayersKnown_ && stayersStamp_ == stamp) {
+            size_t k = 0;
+            for (const uint32_t i : stayers_) {
+                const Pair& p = live_[i];
+                if (takesStay(*p.rawA) || takesStay(*p.rawB)) {
+                    events_.push_back({Kind::Stay, false, i});
+                    stayers_[k++] = i;
+                }
+            }
+            stayers_.resize(k);
+        } else {
+            stayers_.clear();
+            for (size_t i = 0; i < live_.size(); ++i) {
+                const Pair& p = live_[i];
+                if (!p.trigger && (takesStay(*p.rawA) || takesStay(*p.rawB))) {
+                    events_.push_back({Kind::Stay, false, uint32_t(i)});
+                    stayers_.push_back(uint32_t(i));
+                }
+            }
+            stayersKnown_ = true;
+            stayersStamp_ = stamp;
         }
         deliver(events_);
         return;
     }
+    stayersKnown_ = false;
     size_t ended = 0;
     {
         size_t o = 0;

@@ -16,6 +16,7 @@
 
 class btCollisionObject;
 class btDispatcher;
+class btRigidBody;
 
 namespace eng {
 
@@ -57,7 +58,13 @@ class ContactTracker {
         // The same colliders, valid from the collection to the start of the delivery (no
         // component runs in between).
         Collider *rawA = nullptr, *rawB = nullptr;
+        // Their bodies' Bullet bodies (null for a static side), valid while the structure
+        // epoch stays the same.
+        const btRigidBody *bodyA = nullptr, *bodyB = nullptr;
         bool trigger = false;
+        // The relative velocity was read with both sides at rest and came out as +0: it
+        // stays +0 while they stay at rest.
+        bool restingVelocity = false;
         bool gone = false;              // ended early (a side left the world)
         uint32_t first = 0, count = 0;  // into the list's points, deepest first
         Vec3 relativeVelocity{0};       // a minus b at the deepest point
@@ -91,7 +98,8 @@ class ContactTracker {
     };
     bool frozen(const btCollisionObject* o) const;
     bool allAsSeen(btDispatcher& d) const;
-    static Vec3 relativeVelocityOf(const Pair& pair, const Vec3& at);
+    static void readRelativeVelocity(Pair& pair, const Vec3& at);
+    static const btRigidBody* bodyOf(const Collider& c);
 
     std::vector<Run> runs_, prevRuns_;  // in manifold order
     std::vector<ContactPoint> runPoints_, prevRunPoints_;
@@ -104,6 +112,12 @@ class ContactTracker {
     std::vector<Pair> live_, old_, next_;
     std::vector<ContactPoint> livePoints_, oldPoints_, nextPoints_;
     std::vector<Event> events_, pendingEnds_;
+    // The live pairs that took stays when last checked, while the live pairs stay the same
+    // and no object gets a new component (a pair that takes none can only start taking
+    // them through a new component; one that took them is checked again every step).
+    std::vector<uint32_t> stayers_;
+    bool stayersKnown_ = false;
+    uint64_t stayersStamp_ = 0;
     std::vector<Ref<Component>> targets_;
     Contact contact_;
     int delivering_ = 0;

@@ -277,6 +277,71 @@ TEST_F(PhysicsWorldTest, AListenerAddedToARestingPairHearsItsStays) {
     }
 }
 
+TEST_F(PhysicsWorldTest, ContactsKeptFromTheLastStepFollowEveryChangeOfTheirBodies) {
+    // A box asleep on a bare floor: while nothing about its pair changes, the pair is taken
+    // over from the last step. Every change to the box shows in its next stays: the relative
+    // velocity of a push, none again once it has come to rest, and the same after the box's
+    // body was made again (disabled and enabled, a new mass).
+    load(R"({"name": "Floor", "position": [0, -0.5, 0],
+        "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]},
+      {"name": "A", "position": [0, 0.5, 0],
+        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]},
+      {"name": "B", "position": [4, 0.5, 0],
+        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}]})");
+    run(3);
+    ASSERT_TRUE(body("A").isSleeping());
+    ASSERT_TRUE(body("B").isSleeping());
+    PhysicsRecorder& a = rec("A");
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        double seconds;
+        bool resting;  // the box is asleep again at the end: its stays read no motion
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, 0.2, true},
+        {"pushed along the floor", [&] { body("A").setVelocity(Vec3(2, 0, 0)); }, 0.1, false},
+        {"come to rest again", [] {}, 6, true},
+        {"disabled and enabled, then pushed",
+         [&] {
+             body("A").setEnabled(false);
+             stepFrames(1, 0.02);
+             body("A").setEnabled(true);
+             stepFrames(1, 0.02);
+             body("A").setVelocity(Vec3(0, 0, 2));
+         },
+         0.1, false},
+        {"at rest again", [] {}, 6, true},
+        {"a new mass, then pushed",
+         [&] {
+             body("A").mass = 30;
+             stepFrames(1, 0.02);
+             body("A").setVelocity(Vec3(-2, 0, 0));
+         },
+         0.1, false},
+        {"at rest once more", [] {}, 6, true},
+    };
+    for (const Change& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        ch.apply();
+        const int before = a.n("stay");
+        run(ch.seconds);
+        EXPECT_GT(a.n("stay"), before) << "stays keep coming";
+        const Vec3 v = a.lastContact.relativeVelocity;
+        const Vec3 own = body("A").velocity();
+        if (ch.resting) {
+            EXPECT_TRUE(body("A").isSleeping());
+            EXPECT_EQ(v, Vec3(0));
+        } else {
+            EXPECT_FALSE(body("A").isSleeping());
+            EXPECT_GT(glm::length(own), 0.5f);
+            // Seen from the box against the still floor: about the box's own velocity.
+            EXPECT_GT(glm::dot(v, own), 0.5f * glm::dot(own, own));
+        }
+    }
+    EXPECT_TRUE(body("B").isSleeping()) << "the other box slept through it all";
+}
+
 TEST_F(PhysicsWorldTest, SlidingAlongAWallAndLeavingEndsOnce) {
     load(R"({"name": "Wall", "position": [0, 0, 0],
         "components": [{"type": "BoxCollider", "size": [1, 4, 6]}, {"type": "PhysicsRecorder"}]},
@@ -295,6 +360,42 @@ TEST_F(PhysicsWorldTest, SlidingAlongAWallAndLeavingEndsOnce) {
     EXPECT_EQ(rec("Wall").n("begin"), 1);
     EXPECT_EQ(rec("Wall").n("end"), 1);
     EXPECT_GT(rec("Wall").n("stay"), 20);
+}
+
+TEST_F(PhysicsWorldTest, PucksCrossingARowOfTilesBeginAndEndEachTileOnce) {
+    // Two pucks pressed onto a row of ten tiles slide across it in opposite directions, so
+    // the pairs come and go, change places in Bullet's list and pass each other in order
+    // while their number often stays the same from one step to the next. Each puck begins
+    // and ends each tile it crosses once.
+    std::string objects;
+    for (int i = 0; i < 10; ++i)
+        objects += "{\"name\": \"Tile" + std::to_string(i) + "\", \"position\": [" +
+                   std::to_string(i) + R"(.5, -0.5, 0], "components": [{"type": "BoxCollider",
+                   "size": [1, 1, 4]}, {"type": "PhysicsRecorder"}]}, )";
+    load(objects + R"({"name": "East", "position": [0.6, 0.49, -1],
+        "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false, "freezeRotation": true},
+                       {"type": "SphereCollider", "radius": 0.5}, {"type": "PhysicsRecorder"}]},
+      {"name": "West", "position": [9.4, 0.49, 1],
+        "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false, "freezeRotation": true},
+                       {"type": "SphereCollider", "radius": 0.5}, {"type": "PhysicsRecorder"}]})");
+    for (int i = 0; i < 150; ++i) {
+        body("East").setVelocity(Vec3(3, -0.3f, 0));
+        body("West").setVelocity(Vec3(-3, -0.3f, 0));
+        stepFrames(1, 0.02);
+    }
+    ASSERT_GT(find("East")->transform().position().x, 9.2f);
+    ASSERT_LT(find("West")->transform().position().x, 0.8f);
+    for (const char* puck : {"East", "West"}) {
+        SCOPED_TRACE(puck);
+        EXPECT_EQ(rec(puck).n("begin"), 10);
+        EXPECT_EQ(rec(puck).n("end"), 9);
+    }
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const PhysicsRecorder& tile = rec("Tile" + std::to_string(i));
+        EXPECT_EQ(tile.n("begin"), 2);
+        EXPECT_EQ(tile.n("end"), i == 0 || i == 9 ? 1 : 2);
+    }
 }
 
 TEST_F(PhysicsWorldTest, PassingThroughATriggerEntersAndExitsOnce) {

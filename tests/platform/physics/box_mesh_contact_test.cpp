@@ -59,6 +59,7 @@ struct Case {
     bool gravity = true;
     bool capsule = false;  // a capsule part beside the boxes (Bullet's own pass)
     int steps = 150;
+    int copies = 1;  // bodies dropped one above the other, 1.1 m apart, onto a heap
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -79,6 +80,8 @@ const Case kCases[] = {
     {"a car-sized box lowered through the breaking distance without gravity", {0, 0, 0},
      {-0.5f, 0.52f, 1.2f}, {0, 0, 0}, {0, -0.03f, 0}, {0, 0, 0}, {{{1.7f, 0.6f, 4}, {0, 0, 0}, {0, 0, 0}}},
      false, false, 200},
+    {"a column of boxes that falls into a heap against the wall", {0, 0, 0}, {0.2f, 1.0f, 3.1f},
+     {0, 25, 0}, {0.3f, 0, 1}, {0, 0, 0}, {}, true, false, 500, 12},
     {"a box sliding along the slope 3 km from the origin", {3000, 0, -2000},
      {3000.5f, 1.3f, -2001}, {0, 10, 0}, {-2, 0, 1.5f}, {0, 0, 0}, {}},
 };
@@ -133,44 +136,47 @@ class BoxMeshContactTest : public test::EngineFixture {
         EngineFixture::TearDown();
     }
 
-    // The case's ground and body in an engine; returns the body's object.
-    static eng::GameObject& build(eng::Engine& e, const Case& c) {
+    // The case's ground and bodies in an engine; returns the bodies' objects.
+    static std::vector<eng::GameObject*> build(eng::Engine& e, const Case& c) {
         auto* scenes = eng::SceneManager::of(e);
         scenes->addScene("Boxes", test::json(R"({"objects": []})"));
         scenes->loadScene("Boxes");
         eng::GameObject& ground = e.createObject("Ground");
         ground.transform().setPosition(c.groundAt);
         ground.addComponent<eng::MeshCollider>().setMesh(groundMesh());
-        eng::GameObject& body = e.createObject("Body");
-        body.transform().setPositionAndRotation(c.at, eng::eulerToQuat(c.eulerDegrees));
-        auto& rb = body.addComponent<eng::Rigidbody>();
-        rb.mass = 20;
-        rb.useGravity = c.gravity;
-        if (c.parts.empty()) body.addComponent<eng::BoxCollider>();
-        for (const BoxPart& p : c.parts) {
-            eng::GameObject& part = e.createObject("Part", &body.transform());
-            part.transform().setLocalPosition(p.offset);
-            part.transform().setLocalEulerAngles(p.eulerDegrees);
-            part.addComponent<eng::BoxCollider>().size = p.size;
+        std::vector<eng::GameObject*> bodies;
+        for (int i = 0; i < c.copies; ++i) {
+            eng::GameObject& body = e.createObject("Body");
+            body.transform().setPositionAndRotation(c.at + Vec3(0.1f * float(i), 1.1f * float(i), 0),
+                                                    eng::eulerToQuat(c.eulerDegrees * float(i + 1)));
+            auto& rb = body.addComponent<eng::Rigidbody>();
+            rb.mass = 20;
+            rb.useGravity = c.gravity;
+            if (c.parts.empty()) body.addComponent<eng::BoxCollider>();
+            for (const BoxPart& p : c.parts) {
+                eng::GameObject& part = e.createObject("Part", &body.transform());
+                part.transform().setLocalPosition(p.offset);
+                part.transform().setLocalEulerAngles(p.eulerDegrees);
+                part.addComponent<eng::BoxCollider>().size = p.size;
+            }
+            if (c.capsule) {
+                eng::GameObject& part = e.createObject("Capsule", &body.transform());
+                part.transform().setLocalPosition(Vec3(0, -0.2f, -0.8f));
+                part.addComponent<eng::CapsuleCollider>();
+            }
+            rb.setVelocity(c.velocity);
+            rb.setAngularVelocity(c.spin);
+            bodies.push_back(&body);
         }
-        if (c.capsule) {
-            eng::GameObject& part = e.createObject("Capsule", &body.transform());
-            part.transform().setLocalPosition(Vec3(0, -0.2f, -0.8f));
-            part.addComponent<eng::CapsuleCollider>();
-        }
-        rb.setVelocity(c.velocity);
-        rb.setAngularVelocity(c.spin);
-        return body;
+        return bodies;
     }
 
     std::unique_ptr<eng::Engine> twin_;
 };
 
 TEST_F(BoxMeshContactTest, TheWorldRunsItsOwnPassAndTheTwinBulletsStockOne) {
-    eng::GameObject& a = build(engine(), kCases[0]);
-    eng::GameObject& b = build(*twin_, kCases[0]);
-    (void)a;
-    (void)b;
+    build(engine(), kCases[0]);
+    build(*twin_, kCases[0]);
     eng::PhysicsWorld::of(engine())->sync();
     eng::PhysicsWorld::of(*twin_)->sync();
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
@@ -206,19 +212,20 @@ class BoxMeshContactCase : public BoxMeshContactTest,
 
 TEST_P(BoxMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
     const Case& c = GetParam();
-    eng::GameObject& ours = build(engine(), c);
-    eng::GameObject& stock = build(*twin_, c);
+    const std::vector<eng::GameObject*> ours = build(engine(), c), stock = build(*twin_, c);
     eng::PhysicsWorld& wa = *eng::PhysicsWorld::of(engine());
     eng::PhysicsWorld& wb = *eng::PhysicsWorld::of(*twin_);
     int touching = 0;
     for (int step = 0; step < c.steps; ++step) {
         wa.physicsStep(engine(), 0.02f);
         wb.physicsStep(*twin_, 0.02f);
-        const Vec3 pa = ours.transform().position(), pb = stock.transform().position();
-        const Quat qa = ours.transform().rotation(), qb = stock.transform().rotation();
-        ASSERT_TRUE(sameBits(pa, pb) && sameBits(qa, qb))
-            << "step " << step << ": (" << pa.x << ", " << pa.y << ", " << pa.z << ") against ("
-            << pb.x << ", " << pb.y << ", " << pb.z << ")";
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const Vec3 pa = ours[i]->transform().position(), pb = stock[i]->transform().position();
+            const Quat qa = ours[i]->transform().rotation(), qb = stock[i]->transform().rotation();
+            ASSERT_TRUE(sameBits(pa, pb) && sameBits(qa, qb))
+                << "step " << step << ", body " << i << ": (" << pa.x << ", " << pa.y << ", "
+                << pa.z << ") against (" << pb.x << ", " << pb.y << ", " << pb.z << ")";
+        }
         btCollisionDispatcher& da = dispatcherOf(engine());
         btCollisionDispatcher& db = dispatcherOf(*twin_);
         ASSERT_EQ(da.getNumManifolds(), db.getNumManifolds()) << "step " << step;

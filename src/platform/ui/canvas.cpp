@@ -43,7 +43,13 @@ RectTransform& Canvas::rectTransform() const {
 }
 
 void Canvas::fitScreen(Vec2 screen) {
-    scaleFactor_ = scaleFor(screen);
+    // Laid out every frame; the logarithms only when the screen or the canvas's fields move.
+    if (screen != scaledFor_.screen || referenceResolution != scaledFor_.reference ||
+        matchWidthOrHeight != scaledFor_.match || !scaledFor_.known) {
+        scaledFor_ = {screen, referenceResolution, matchWidthOrHeight, true};
+        scaledFactor_ = scaleFor(screen);
+    }
+    scaleFactor_ = scaledFactor_;
     RectTransform& rt = rectTransform();
     rt.anchorMin = rt.anchorMax = Vec2(0.5f);
     rt.pivot = Vec2(0.5f);
@@ -52,13 +58,17 @@ void Canvas::fitScreen(Vec2 screen) {
     // The canvas's own rectangle is the screen in canvas units, centred on its origin;
     // the transform maps that origin to the screen centre, so children's world positions
     // are screen pixels.
-    rt.computeFrom(Rect{-rt.sizeDelta * 0.5f, rt.sizeDelta * 0.5f});
+    const Rect own{-rt.sizeDelta * 0.5f, rt.sizeDelta * 0.5f};
     Transform& t = transform();
     const Vec3 p{screen.x * 0.5f, screen.y * 0.5f, 0};
     if (t.parent()) {
+        rt.computeFrom(own);
         if (t.position() != p) t.setPosition(p);
-    } else if (t.localPosition() != p) {
-        t.setLocalPosition(p);
+    } else {
+        // A root canvas ends at p whatever computeFrom wrote: only its rectangle is taken,
+        // so the canvas and everything below it are not moved away and back every frame.
+        rt.computeRect(own);
+        if (t.localPosition() != p) t.setLocalPosition(p);
     }
     const Vec3 s{scaleFactor_, scaleFactor_, 1};
     if (t.localScale() != s) t.setLocalScale(s);

@@ -35,6 +35,12 @@ class Canvas final : public Component {
 
   private:
     float scaleFactor_ = 1;
+    struct ScaledFor {
+        Vec2 screen{0}, reference{0};
+        float match = 0;
+        bool known = false;
+    } scaledFor_;
+    float scaledFactor_ = 1;
     mutable RectTransform* rect_ = nullptr;
     mutable uint64_t rectShape_ = 0;
     mutable bool root_ = true;

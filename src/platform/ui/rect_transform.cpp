@@ -28,15 +28,19 @@ void RectTransform::setSizeWithCurrentAnchors(int axis, float size) {
     sizeDelta[axis] = size - span;
 }
 
+void RectTransform::computeRect(const Rect& parent) {
+    const Vec2 size = (anchorMax - anchorMin) * parent.size() + sizeDelta;
+    rect_ = {-pivot * size, (Vec2(1) - pivot) * size};
+}
+
 void RectTransform::computeFrom(const Rect& parent) {
     const Vec2 ps = parent.size();
-    const Vec2 size = (anchorMax - anchorMin) * ps + sizeDelta;
     // The pivot sits at the anchor reference point (the anchors' span interpolated by the
     // pivot) plus the anchored position; positions are relative to the parent's pivot,
     // which is the parent's local origin.
     const Vec2 ref = parent.min + (anchorMin + (anchorMax - anchorMin) * pivot) * ps;
     const Vec2 p = ref + anchoredPosition;
-    rect_ = {-pivot * size, (Vec2(1) - pivot) * size};
+    computeRect(parent);
     Transform& t = transform();
     const Vec3 lp = t.localPosition();
     if (lp.x != p.x || lp.y != p.y) t.setLocalPosition({p.x, p.y, lp.z});

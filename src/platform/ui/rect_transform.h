@@ -20,7 +20,10 @@
 namespace eng {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
 class LayoutElement;
+class LayoutGroup;
 class Text;
 
 /// An axis-aligned rectangle; y up.
@@ -64,6 +67,8 @@ class RectTransform final : public Component {
     /// Computes rect() from the parent's rectangle (in the parent's local units) and
     /// writes the Transform's local x, y (z is kept).
     void computeFrom(const Rect& parentRect);
+    /// computeFrom's rectangle alone; the Transform is left as it is.
+    void computeRect(const Rect& parentRect);
 
     /// The four corners in screen pixels (bottom-left, top-left, top-right, bottom-right).
     std::array<Vec2, 4> screenCorners() const;
@@ -87,9 +92,12 @@ class RectTransform final : public Component {
 
     // What the layout pass needs of this object and its children, kept between frames:
     // finding it by casting every component of every element each frame was most of the
-    // pass. Checked each frame against the component and child counts and the handles, so
-    // an added, removed or reordered part rebuilds it.
+    // pass. While the scenes' shape (SceneShape) stays the same no part can have been
+    // added, removed, reordered or freed, so the plain pointers are valid and nothing is
+    // checked; after a change it is checked against the component and child counts and
+    // the handles, and an added, removed or reordered part rebuilds it.
     struct Parts {
+        uint64_t shape = 0;  // SceneShape::version() when the pointers below were taken
         size_t componentCount = size_t(-1);
         std::vector<Ref<Component>> graphics, layoutGroups, canvasGroups;
         struct Child {
@@ -100,6 +108,11 @@ class RectTransform final : public Component {
             Ref<Component> last;      // otherwise: its last component, to see a change
         };
         std::vector<Child> children;
+        // The same, as pointers (null for a child without a rectangle), valid at `shape`.
+        std::vector<Graphic*> graphicPtrs;
+        std::vector<LayoutGroup*> layoutGroupPtrs;
+        std::vector<CanvasGroup*> canvasGroupPtrs;
+        std::vector<RectTransform*> childRects;
     };
     Parts parts_;
 

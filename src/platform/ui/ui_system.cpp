@@ -79,8 +79,9 @@ bool allAlive(const std::vector<Ref<T>>& refs) {
 }  // namespace
 
 void UiSystem::refreshParts(RectTransform& element) {
-    GameObject& object = element.gameObject();
     auto& p = element.parts_;
+    if (p.shape == SceneShape::version()) return;
+    GameObject& object = element.gameObject();
     const bool same = p.componentCount == object.components().size() && allAlive(p.graphics) &&
                       allAlive(p.layoutGroups) && allAlive(p.canvasGroups);
     if (!same) {
@@ -109,15 +110,29 @@ void UiSystem::refreshParts(RectTransform& element) {
         childrenSame = k.transform == kids[i] && k.componentCount == comps.size() &&
                        (k.hasRect ? bool(k.rect) : (k.last && k.last.get() == comps.back().get()));
     }
-    if (childrenSame) return;
-    p.children.clear();
-    for (Transform* t : kids) {
-        RectTransform* rt = nullptr;
-        for (auto& c : t->gameObject().components())
-            if (c.get() != t && (rt = dynamic_cast<RectTransform*>(c.get()))) break;
-        const auto& comps = t->gameObject().components();
-        p.children.push_back({t, comps.size(), rt != nullptr, rt, comps.back().get()});
+    if (!childrenSame) {
+        p.children.clear();
+        for (Transform* t : kids) {
+            RectTransform* rt = nullptr;
+            for (auto& c : t->gameObject().components())
+                if (c.get() != t && (rt = dynamic_cast<RectTransform*>(c.get()))) break;
+            const auto& comps = t->gameObject().components();
+            p.children.push_back({t, comps.size(), rt != nullptr, rt, comps.back().get()});
+        }
     }
+    auto pointers = [](const auto& refs, auto& out) {
+        using T = std::remove_pointer_t<typename std::decay_t<decltype(out)>::value_type>;
+        out.clear();
+        for (auto& r : refs)
+            out.push_back(static_cast<T*>(r.get()));
+    };
+    pointers(p.graphics, p.graphicPtrs);
+    pointers(p.layoutGroups, p.layoutGroupPtrs);
+    pointers(p.canvasGroups, p.canvasGroupPtrs);
+    p.childRects.clear();
+    for (const auto& k : p.children)
+        p.childRects.push_back(k.hasRect ? k.rect.get() : nullptr);
+    p.shape = SceneShape::version();
 }
 
 void UiSystem::visit(RectTransform& element, float alpha, float scale) {
@@ -127,28 +142,26 @@ void UiSystem::visit(RectTransform& element, float alpha, float scale) {
     const auto& p = element.parts_;
     bool ignoreParents = false;
     float own = 1;
-    for (auto& ref : p.canvasGroups) {
-        auto* g = static_cast<CanvasGroup*>(ref.get());
+    for (CanvasGroup* g : p.canvasGroupPtrs) {
         if (!g->enabled()) continue;
         own *= clamp01(g->alpha);
         ignoreParents = ignoreParents || g->ignoreParentGroups;
     }
     alpha = ignoreParents ? own : alpha * own;
-    for (auto& ref : p.layoutGroups) {
-        auto* lg = static_cast<LayoutGroup*>(ref.get());
+    for (LayoutGroup* lg : p.layoutGroupPtrs) {
         if (!lg->enabled()) continue;
         lg->calculateLayoutInputHorizontal();
         lg->calculateLayoutInputVertical();
         lg->setLayoutHorizontal();
         lg->setLayoutVertical();
     }
-    for (auto& ref : p.graphics)
-        if (auto* g = static_cast<Graphic*>(ref.get()); g->enabled())
-            drawOrder_.push_back({g, alpha, scale});
+    for (Graphic* g : p.graphicPtrs)
+        if (g->enabled()) drawOrder_.push_back({g, alpha, scale});
     const Rect& r = element.rect();
-    // Index loop: the children's parts may be rebuilt during the walk, but this list is not.
-    for (size_t i = 0; i < p.children.size(); ++i) {
-        RectTransform* rt = p.children[i].rect.get();
+    // Index loop: the children's parts may be rebuilt during the walk (a layout group's
+    // code may change the scene's shape), but this list is not.
+    for (size_t i = 0; i < p.childRects.size(); ++i) {
+        RectTransform* rt = p.childRects[i];
         if (!rt) continue;  // not part of the interface
         GameObject& child = rt->gameObject();
         if (!child.activeSelf() || child.isBeingDestroyed()) continue;

@@ -240,9 +240,21 @@ std::shared_ptr<MeshData> scatter(const Scatter& spec) {
                         [&](const Area& a) { return a.contains(x, z); }))
             continue;
         ++made;
-        one = MeshData{};
+        // The parts are emptied, not made anew: a forest reuses one prop's storage.
+        one.positions.clear();
+        one.normals.clear();
+        one.uvs.clear();
+        one.indices.clear();
         Rng shape(shapeSeed);
         prop(one, spec.kind, shape);
+        if (made == 1) {
+            // Every prop of a kind has the same size: room for the whole forest at once.
+            const size_t n = size_t(spec.count);
+            m->positions.reserve(n * one.positions.size());
+            m->normals.reserve(n * one.positions.size());
+            m->uvs.reserve(n * one.positions.size());
+            m->indices.reserve(n * one.indices.size());
+        }
         const float y = spec.ground ? terrainHeight(*spec.ground, x, z) : 0.f;
         const float c = std::cos(turn), s = std::sin(turn);
         const uint32_t base = uint32_t(m->positions.size());

@@ -1,5 +1,6 @@
 #include "platform/ui/font.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -108,12 +109,25 @@ float Font::advanceUnits(uint32_t cp) const {
     return float(adv);
 }
 
+// The atlas keeps only the rows its glyphs reach: a few hundred rows of text in most
+// scenes, where the whole square would be 4 MiB (and as much again in the GL texture).
+constexpr int kFirstAtlasRows = 32;
+
 void Font::clearAtlas() {
-    atlas_.assign(size_t(atlasSize_) * size_t(atlasSize_), 0);
+    atlasRows_ = std::min(kFirstAtlasRows, atlasSize_);
+    atlas_.assign(size_t(atlasSize_) * size_t(atlasRows_), 0);
     glyphs_.clear();
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
     ++atlasVersion_;
+}
+
+void Font::holdRows(int rows) {
+    if (rows <= atlasRows_) return;
+    while (atlasRows_ < rows && atlasRows_ < atlasSize_)
+        atlasRows_ *= 2;
+    atlasRows_ = std::min(atlasRows_, atlasSize_);
+    atlas_.resize(size_t(atlasSize_) * size_t(atlasRows_), 0);
 }
 
 const Glyph& Font::glyph(uint32_t cp, int pixelSize) {
@@ -139,6 +153,8 @@ const Glyph& Font::glyph(uint32_t cp, int pixelSize) {
             clearAtlas();
             return glyph(cp, pixelSize);
         }
+        // Its rows and the empty one above it, which linear sampling of its top row reads.
+        holdRows(shelfY_ + h + 2);
         std::vector<uint8_t> bitmap(size_t(w) * size_t(h));
         stbtt_MakeCodepointBitmap(&face_->info, bitmap.data(), w, h, w, s, s, int(cp));
         // stb writes rows top-down; the atlas keeps row 0 at the bottom like GL.

@@ -45,8 +45,14 @@ class Font {
     /// The glyph rasterised at `pixelSize` (1..512), rasterising it into the atlas when new.
     const Glyph& glyph(uint32_t codepoint, int pixelSize);
 
+    /// The atlas's width in texels, and the side of the square its glyphs are placed in
+    /// (the atlas starts over when that is full). Glyph uvs are fractions of this square.
     int atlasSize() const { return atlasSize_; }
-    /// One byte of coverage per texel, row 0 at the bottom (GL convention).
+    /// The rows of the square the atlas holds so far: the rows in use (and the gap above
+    /// them) rounded up to a power of two. The rows above would all be empty.
+    int atlasRows() const { return atlasRows_; }
+    /// One byte of coverage per texel, atlasSize() x atlasRows(), row 0 at the bottom (GL
+    /// convention).
     const std::vector<uint8_t>& atlasPixels() const { return atlas_; }
     /// Changes whenever atlas pixels change.
     uint64_t atlasVersion() const { return atlasVersion_; }
@@ -56,6 +62,7 @@ class Font {
     Font() = default;
     float advanceUnits(uint32_t codepoint) const;
     void clearAtlas();
+    void holdRows(int rows);
 
     struct Face;
     std::unique_ptr<Face> face_;
@@ -65,6 +72,7 @@ class Font {
     mutable std::unordered_map<uint32_t, float> otherAdvance_;
 
     int atlasSize_ = 2048;
+    int atlasRows_ = 0;
     std::vector<uint8_t> atlas_;
     uint64_t atlasVersion_ = 1;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;

@@ -22,10 +22,11 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
+uniform vec2 uUvScale;  // a font atlas holds only the lower rows of its square: (1, 2^k)
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vUv = aUv;
+    vUv = aUv * uUvScale;
     vColor = aColor;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -103,6 +104,7 @@ void UiRenderer::draw(int w, int h) {
     glDisable(GL_CULL_FACE);
     for (const UiBatch& b : list.batches()) {
         int kind = 0;
+        Vec2 uvScale(1);
         if (b.kind == UiTextureKind::FontAtlas) {
             const auto* font = static_cast<const Font*>(b.texture);
             Atlas& atlas = atlases_[font];
@@ -110,7 +112,7 @@ void UiRenderer::draw(int w, int h) {
             glBindTexture(GL_TEXTURE_2D, atlas.texture);
             if (font->atlasVersion() != atlas.version) {
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasSize(), font->atlasSize(), 0,
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasSize(), font->atlasRows(), 0,
                              GL_RED, GL_UNSIGNED_BYTE, font->atlasPixels().data());
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -119,6 +121,8 @@ void UiRenderer::draw(int w, int h) {
                 atlas.version = font->atlasVersion();
             }
             kind = 1;
+            // Glyph uvs are fractions of the atlas's square; the texture is its lower rows.
+            uvScale = Vec2(1, float(font->atlasSize()) / float(font->atlasRows()));
         } else if (b.kind == UiTextureKind::Texture) {
             glBindTexture(
                 GL_TEXTURE_2D,
@@ -126,6 +130,7 @@ void UiRenderer::draw(int w, int h) {
             kind = 2;
         }
         program_.set("uKind", kind);
+        program_.set("uUvScale", uvScale);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        (void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
     }

@@ -126,6 +126,49 @@ TEST_F(TextTest, GlyphsLandOnWholePixelsAtTheCanvasScale) {
     EXPECT_NEAR(list.vertices()[2].position.x - list.vertices()[0].position.x, h.size.x, 1e-3);
 }
 
+// The atlas holds only the rows its glyphs reach (a power of two, with the empty row above
+// the highest glyph that linear sampling reads), grows as glyphs come without moving the
+// ones placed before, and shrinks back when it starts over.
+TEST_F(TextTest, AtlasHoldsTheRowsItsGlyphsReach) {
+    auto loaded = eng::Font::load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    eng::Font& f = *loaded.value();  // its own atlas, not the shared default font's
+    const int side = f.atlasSize();
+    EXPECT_LT(f.atlasRows(), 64);
+    auto box = [&](const eng::Glyph& g) {
+        std::vector<uint8_t> px;
+        const int x0 = int(std::lround(g.uvMin.x * side)), y0 = int(std::lround(g.uvMin.y * side));
+        for (int y = y0; y < y0 + int(g.size.y); ++y)
+            for (int x = x0; x < x0 + int(g.size.x); ++x)
+                px.push_back(f.atlasPixels()[size_t(y) * size_t(side) + size_t(x)]);
+        return px;
+    };
+    const eng::Glyph first = f.glyph('W', 24);
+    const std::vector<uint8_t> firstPixels = box(first);
+    ASSERT_FALSE(firstPixels.empty());
+    EXPECT_GT(*std::max_element(firstPixels.begin(), firstPixels.end()), 200);
+    bool startedOver = false;
+    int highest = int(std::lround(first.uvMax.y * side));
+    for (int size = 30; size <= 512 && !startedOver; size += 2) {
+        const size_t before = f.glyphCount();
+        const eng::Glyph g = f.glyph(uint32_t('A' + size % 26), size);
+        startedOver = f.glyphCount() <= before;
+        const int top = int(std::lround(g.uvMax.y * side));
+        highest = startedOver ? top : std::max(highest, top);
+        SCOPED_TRACE("glyph of " + std::to_string(size) + " px up to row " + std::to_string(top));
+        const int rows = f.atlasRows();
+        EXPECT_EQ(rows & (rows - 1), 0) << rows << " rows is not a power of two";
+        EXPECT_GE(rows, std::min(side, highest + 1));
+        EXPECT_LE(rows, std::max(64, 2 * (highest + 2)));
+        EXPECT_EQ(f.atlasPixels().size(), size_t(side) * size_t(rows));
+        const std::vector<uint8_t> px = box(g);
+        EXPECT_GT(*std::max_element(px.begin(), px.end()), 200) << "the glyph is in the atlas";
+        if (!startedOver) EXPECT_EQ(box(first), firstPixels) << "earlier glyphs stay where they are";
+    }
+    ASSERT_TRUE(startedOver) << "large glyphs fill the square and the atlas starts over";
+    EXPECT_LT(f.atlasRows(), side);
+}
+
 TEST_F(TextTest, BadUtf8IsShownAsReplacementCharacters) {
     const auto cps = eng::decodeUtf8("a\xff\xc3");
     EXPECT_THAT(cps, ::testing::ElementsAre('a', 0xFFFD, 0xFFFD));

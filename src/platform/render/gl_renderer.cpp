@@ -943,11 +943,22 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         const Frustum seenBy(g.viewProj);
         const int level = Quality::current();
         std::vector<std::pair<float, MeshRenderer*>> moving;
+        // The pictures of the surfaces this frame draws: those still to be made are made
+        // side by side before the first of them is bound.
+        std::vector<const Texture*> pictures;
+        for (const Batch& b : g.batches)
+            if (b.material && b.material->mainTexture)
+                for (const Chunk& c : b.chunks)
+                    if (c.minQuality <= level && seenBy.sees(c.min, c.max)) {
+                        pictures.push_back(b.material->mainTexture.get());
+                        break;
+                    }
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
             if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() ||
                 m->mesh->indices.empty() || m->minQuality > level)
                 continue;
             if (!g.seen(seenBy, *m)) continue;
+            if (m->material) pictures.push_back(m->material->mainTexture.get());
             const float d = glm::length(m->transform().position() - g.cameraPos);
             if (m->material && m->material->transparent()) {
                 late.push_back({d, [&g, m] {
@@ -961,6 +972,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             }
             moving.emplace_back(d, m);
         }
+        Texture::makeTogether(pictures);
         std::sort(moving.begin(), moving.end(),
                   [](auto& a, auto& b) { return a.first < b.first; });
         std::vector<MeshRenderer*> near;

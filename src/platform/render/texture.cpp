@@ -1,10 +1,12 @@
 #include "platform/render/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
@@ -180,10 +182,37 @@ Texture::Texture(Deferred, int width, int height)
     : width_(std::clamp(width, 1, kMaxSide)), height_(std::clamp(height, 1, kMaxSide)) {}
 
 std::shared_ptr<Texture> Texture::deferred(int width, int height,
-                                           std::function<std::shared_ptr<Texture>()> make) {
+                                           std::function<std::shared_ptr<Texture>()> make,
+                                           bool anyThread) {
     std::shared_ptr<Texture> t(new Texture(Deferred{}, width, height));
     t->make_ = std::move(make);
+    t->anyThread_ = anyThread;
     return t;
+}
+
+void Texture::makeTogether(const std::vector<const Texture*>& pictures) {
+#ifndef FLIPDRIVE_WEB
+    std::vector<const Texture*> todo;
+    for (const Texture* t : pictures)
+        if (t && t->make_ && t->anyThread_ && std::find(todo.begin(), todo.end(), t) == todo.end())
+            todo.push_back(t);
+    if (todo.size() < 2) return;  // one is made as fast on its first use
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < todo.size(); i = next++)
+            todo[i]->makeNow();
+    };
+    const size_t helpers =
+        std::min(todo.size() - 1, size_t(std::max(1u, std::thread::hardware_concurrency())) - 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& th : threads)
+        th.join();
+#else
+    (void)pictures;
+#endif
 }
 
 void Texture::makeNow() const {

@@ -45,10 +45,19 @@ class Texture {
     /// A picture of `width` × `height` whose pixels are made by `make` the first time
     /// anything reads or writes them: a headless run, which draws nothing, never makes most
     /// of its pictures. `make` gives a picture of that size (anything else reads as white).
+    /// With `anyThread`, `make` may run on any thread (it reads nothing shared), so
+    /// makeTogether may make it beside others.
     static std::shared_ptr<Texture> deferred(int width, int height,
-                                             std::function<std::shared_ptr<Texture>()> make);
+                                             std::function<std::shared_ptr<Texture>()> make,
+                                             bool anyThread = false);
     /// False while the pixels of a deferred picture wait for their first use.
     bool pixelsMade() const { return !make_; }
+    /// Makes the waiting pixels of those deferred pictures that may be made on any thread,
+    /// side by side on worker threads (a frame about to draw several of them waits for the
+    /// slowest instead of their sum); the others, and pictures already made, are left as
+    /// they are. Each picture's pixels are exactly what its first use would have made.
+    /// Main thread; in the browser build (no threads) it leaves them all to their first use.
+    static void makeTogether(const std::vector<const Texture*>& pictures);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -111,6 +120,7 @@ class Texture {
     int width_, height_;
     mutable std::vector<uint8_t> pixels_;
     mutable std::function<std::shared_ptr<Texture>()> make_;
+    bool anyThread_ = false;
     uint32_t version_ = 1;
 };
 

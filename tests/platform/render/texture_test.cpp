@@ -138,4 +138,53 @@ TEST_F(TextureTest, ProceduralPixelsAreMadeOnFirstUseAsTheBuilderMakesThem) {
     }
 }
 
+// A frame about to draw several procedural pictures makes them side by side: each gets the
+// pixels its first use would have made; a picture whose maker must stay on the main thread
+// (a licence plate draws with the shared font) and one already made are left alone.
+TEST_F(TextureTest, PicturesMadeTogetherAreWhatTheirFirstUseMakes) {
+    using namespace content;
+    const std::pair<const char*, std::shared_ptr<Texture>> cases[] = {
+        {R"({"procedural": "asphalt", "size": 128, "seed": 3})", asphalt(128, 3)},
+        {R"({"procedural": "grass", "size": 64})", grass(64, 1)},
+        {R"({"procedural": "crowd", "size": 64, "seed": 2})", crowd(64, 2)},
+        {R"({"procedural": "chequered", "size": 32, "squares": 4})", chequered(32, 4)},
+        {R"({"procedural": "asphalt", "size": 16, "seed": 9})", asphalt(16, 9)},
+    };
+    std::string objects;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) +
+                   R"(", "components": [{"type": "SpriteRenderer", "sprite": )" + cases[i].first +
+                   "}]}";
+    ASSERT_EQ(loadSceneText(R"({"objects": [)" + objects + "]}").errors, 0);
+    std::vector<const Texture*> pictures;
+    std::vector<std::shared_ptr<Texture>> made;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        made.push_back(find("S" + std::to_string(i))->getComponent<eng::SpriteRenderer>()->sprite);
+        ASSERT_TRUE(made.back());
+        ASSERT_FALSE(made.back()->pixelsMade());
+        pictures.push_back(made.back().get());
+    }
+    bool mainThreadMakerRan = false;
+    auto mainOnly = Texture::deferred(4, 4, [&] {
+        mainThreadMakerRan = true;
+        return std::make_shared<Texture>(4, 4);
+    });
+    auto already = std::make_shared<Texture>(8, 8, eng::Color{0.5f, 0.25f, 1, 1});
+    const std::vector<uint8_t> alreadyPixels = already->pixels();
+    pictures.push_back(mainOnly.get());
+    pictures.push_back(already.get());
+    pictures.push_back(made.front().get());  // twice in the list: made once
+    pictures.push_back(nullptr);
+
+    Texture::makeTogether(pictures);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_TRUE(made[i]->pixelsMade());
+        EXPECT_TRUE(made[i]->pixels() == cases[i].second->pixels());
+    }
+    EXPECT_FALSE(mainOnly->pixelsMade());
+    EXPECT_FALSE(mainThreadMakerRan);
+    EXPECT_TRUE(already->pixels() == alreadyPixels);
+}
+
 }  // namespace

@@ -10,9 +10,9 @@
 #include "platform/core/debug_draw.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/physics/box_mesh_contact.h"
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/convex_mesh_contact.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/physics/wheel_solver.h"
@@ -272,7 +272,7 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    BoxMeshContacts boxMesh{dispatcher, config};  // boxes against triangle meshes
+    ConvexMeshContacts meshContacts{dispatcher, config};  // boxes, capsules against meshes
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

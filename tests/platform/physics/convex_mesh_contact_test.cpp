@@ -1,6 +1,6 @@
-// Boxes against triangle meshes: the engine's world, which runs its own box-against-mesh
-// pass, and a twin engine given Bullet's stock pass back must simulate alike, bit for bit:
-// the same poses, and every manifold with the same points in the same order.
+// Boxes and capsules against triangle meshes: the engine's world, which runs its own pass
+// for them, and a twin engine given Bullet's stock pass back must simulate alike, bit for
+// bit: the same poses, and every manifold with the same points in the same order.
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -57,9 +57,10 @@ struct Case {
     Vec3 at, eulerDegrees, velocity, spin;
     std::vector<BoxPart> parts;  // none: one 1 m box on the body's own object
     bool gravity = true;
-    bool capsule = false;  // a capsule part beside the boxes (Bullet's own pass)
+    bool capsule = false;  // a capsule part beside the boxes
     int steps = 150;
     int copies = 1;  // bodies dropped one above the other, 1.1 m apart, onto a heap
+    int capsuleAxis = -1;  // 0, 1, 2: the body is one capsule along that axis, not a box
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -82,6 +83,12 @@ const Case kCases[] = {
      false, false, 200},
     {"a column of boxes that falls into a heap against the wall", {0, 0, 0}, {0.2f, 1.0f, 3.1f},
      {0, 25, 0}, {0.3f, 0, 1}, {0, 0, 0}, {}, true, false, 500, 12},
+    {"a barrel standing on the slope, then toppling", {0, 0, 0}, {-2, 1.2f, -1}, {4, 0, 3},
+     {0, 0, 0}, {0, 0, 0}, {}, true, false, 200, 1, 1},
+    {"capsules across the slope that roll down into the wall", {0, 0, 0}, {3, 1.3f, 1},
+     {0, 10, 0}, {0, 0, 1}, {0, 0, 0}, {}, true, false, 250, 3, 2},
+    {"a capsule along x slid over the bumps 3 km from the origin", {3000, 0, -2000},
+     {2999, 1.1f, -2003}, {0, 0, 5}, {0.5f, 0, 3}, {0, 0, 0}, {}, true, false, 200, 1, 0},
     {"a box sliding along the slope 3 km from the origin", {3000, 0, -2000},
      {3000.5f, 1.3f, -2001}, {0, 10, 0}, {-2, 0, 1.5f}, {0, 0, 0}, {}},
 };
@@ -94,13 +101,16 @@ btCollisionDispatcher& dispatcherOf(eng::Engine& e) {
     return *static_cast<btCollisionDispatcher*>(bulletOf(e).getDispatcher());
 }
 
-// Bullet's stock algorithm for boxes against triangle meshes, in both orders.
+constexpr int kOurShapes[] = {BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE};
+
+// Bullet's stock algorithm for boxes and capsules against triangle meshes, in both orders.
 void restoreStockPass(eng::Engine& e) {
     btCollisionDispatcher& d = dispatcherOf(e);
     btCollisionConfiguration* config = d.getCollisionConfiguration();
-    for (auto [a, b] : {std::pair{BOX_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE},
-                        std::pair{TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}})
-        d.registerCollisionCreateFunc(a, b, config->getCollisionAlgorithmCreateFunc(a, b));
+    for (int shape : kOurShapes)
+        for (auto [a, b] : {std::pair{shape, int(TRIANGLE_MESH_SHAPE_PROXYTYPE)},
+                            std::pair{int(TRIANGLE_MESH_SHAPE_PROXYTYPE), shape}})
+            d.registerCollisionCreateFunc(a, b, config->getCollisionAlgorithmCreateFunc(a, b));
 }
 
 template <class T>
@@ -122,7 +132,7 @@ bool samePoint(const btManifoldPoint& a, const btManifoldPoint& b) {
            a.m_index0 == b.m_index0 && a.m_index1 == b.m_index1;
 }
 
-class BoxMeshContactTest : public test::EngineFixture {
+class ConvexMeshContactTest : public test::EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -152,7 +162,14 @@ class BoxMeshContactTest : public test::EngineFixture {
             auto& rb = body.addComponent<eng::Rigidbody>();
             rb.mass = 20;
             rb.useGravity = c.gravity;
-            if (c.parts.empty()) body.addComponent<eng::BoxCollider>();
+            if (c.capsuleAxis >= 0) {
+                auto& capsule = body.addComponent<eng::CapsuleCollider>();
+                capsule.radius = 0.35f;
+                capsule.height = 1.2f;
+                capsule.direction = c.capsuleAxis;
+            } else if (c.parts.empty()) {
+                body.addComponent<eng::BoxCollider>();
+            }
             for (const BoxPart& p : c.parts) {
                 eng::GameObject& part = e.createObject("Part", &body.transform());
                 part.transform().setLocalPosition(p.offset);
@@ -174,43 +191,55 @@ class BoxMeshContactTest : public test::EngineFixture {
     std::unique_ptr<eng::Engine> twin_;
 };
 
-TEST_F(BoxMeshContactTest, TheWorldRunsItsOwnPassAndTheTwinBulletsStockOne) {
+TEST_F(ConvexMeshContactTest, TheWorldRunsItsOwnPassForBoxesAndCapsulesAndTheTwinBulletsOne) {
     build(engine(), kCases[0]);
     build(*twin_, kCases[0]);
     eng::PhysicsWorld::of(engine())->sync();
     eng::PhysicsWorld::of(*twin_)->sync();
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    btCollisionObject boxObject, meshObject;
-    boxObject.setCollisionShape(&box);
-    const btCollisionObject* mesh = nullptr;
+    btCapsuleShapeZ capsule(0.3f, 1.0f);
+    btSphereShape sphere(0.5f);
+    const struct {
+        const char* name;
+        btCollisionShape* shape;
+        bool ours;  // in the engine's world
+    } shapes[] = {{"box", &box, true}, {"capsule", &capsule, true}, {"sphere", &sphere, false}};
     for (eng::Engine* e : {&engine(), twin_.get()}) {
+        const btCollisionObject* mesh = nullptr;
         btCollisionObjectArray& objects = bulletOf(*e).getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i)
             if (objects[i]->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
                 mesh = objects[i];
         ASSERT_NE(mesh, nullptr);
-        btCollisionObjectWrapper boxWrap(nullptr, &box, &boxObject, boxObject.getWorldTransform(),
-                                         -1, -1);
         btCollisionObjectWrapper meshWrap(nullptr, mesh->getCollisionShape(), mesh,
                                           mesh->getWorldTransform(), -1, -1);
         btCollisionDispatcher& d = dispatcherOf(*e);
-        for (bool swapped : {false, true}) {
-            btCollisionAlgorithm* algo =
-                swapped ? d.findAlgorithm(&meshWrap, &boxWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS)
-                        : d.findAlgorithm(&boxWrap, &meshWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-            ASSERT_NE(algo, nullptr);
-            const bool stock = dynamic_cast<btConvexConcaveCollisionAlgorithm*>(algo) != nullptr;
-            EXPECT_EQ(stock, e == twin_.get()) << (swapped ? "mesh first" : "box first");
-            algo->~btCollisionAlgorithm();
-            d.freeCollisionAlgorithm(algo);
+        for (const auto& row : shapes) {
+            btCollisionObject object;
+            object.setCollisionShape(row.shape);
+            btCollisionObjectWrapper wrap(nullptr, row.shape, &object, object.getWorldTransform(),
+                                          -1, -1);
+            for (bool meshFirst : {false, true}) {
+                btCollisionAlgorithm* algo =
+                    meshFirst
+                        ? d.findAlgorithm(&meshWrap, &wrap, nullptr, BT_CONTACT_POINT_ALGORITHMS)
+                        : d.findAlgorithm(&wrap, &meshWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+                ASSERT_NE(algo, nullptr);
+                const bool stock = dynamic_cast<btConvexConcaveCollisionAlgorithm*>(algo) != nullptr;
+                EXPECT_EQ(stock, !(row.ours && e == &engine()))
+                    << row.name << (meshFirst ? ", mesh first" : ", shape first")
+                    << (e == &engine() ? " in the engine" : " in the twin");
+                algo->~btCollisionAlgorithm();
+                d.freeCollisionAlgorithm(algo);
+            }
         }
     }
 }
 
-class BoxMeshContactCase : public BoxMeshContactTest,
+class ConvexMeshContactCase : public ConvexMeshContactTest,
                            public ::testing::WithParamInterface<Case> {};
 
-TEST_P(BoxMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
+TEST_P(ConvexMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
     const Case& c = GetParam();
     const std::vector<eng::GameObject*> ours = build(engine(), c), stock = build(*twin_, c);
     eng::PhysicsWorld& wa = *eng::PhysicsWorld::of(engine());
@@ -247,7 +276,7 @@ TEST_P(BoxMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
     EXPECT_GT(touching, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoxMeshContactCase, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ConvexMeshContactCase, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return "Case" + std::to_string(info.index);
                          });

@@ -14,10 +14,10 @@ subject to the following restrictions:
 2. Altered source versions must be plainly marked as such, and must not be misrepresented as being the original software.
 3. This notice may not be removed or altered from any source distribution.
 */
-// Altered: boxes only; the triangle's query runs in place of an algorithm made per
-// triangle, with the two shapes' supports written in; a triangle too far from the box to
-// give a point is not queried.
-#include "platform/physics/box_mesh_contact.h"
+// Altered: boxes and capsules only; the triangle's query runs in place of an algorithm made
+// per triangle, with the two shapes' supports written in; a triangle too far from the shape
+// to give a point is not queried.
+#include "platform/physics/convex_mesh_contact.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -42,7 +42,7 @@ namespace eng {
 namespace {
 
 // A triangle is left out only when a separating axis puts it this much farther from the
-// box than the gap at which the closest-point query could still hand the manifold a point
+// shape than the gap at which the closest-point query could still hand the manifold a point
 // (the breaking threshold plus both margins). The query's distance is never below the true
 // distance by more than rounding; the allowance covers that rounding and ours, growing with
 // the size of the coordinates.
@@ -53,11 +53,10 @@ btScalar maxAbs(const btVector3& v) {
     return std::max({std::abs(v.x()), std::abs(v.y()), std::abs(v.z())});
 }
 
-// ---- the closest points of a box and a triangle -------------------------------------------
+// ---- the closest points of a box or a capsule and a triangle ------------------------------
 // Bullet's GJK pair detector (btGjkPairDetector.cpp) and its Voronoi simplex solver
 // (btVoronoiSimplexSolver.cpp), copied operation for operation so that every float comes out
-// the same, with the box's and the triangle's support functions written in place of the
-// shape-type switch they are reached through. The simplex solver's notice adds: Parts of the
+// the same, with the shapes' support functions written in place of the shape-type switch they are reached through. The simplex solver's notice adds: Parts of the
 // source are "from the book Real-Time Collision Detection by Christer Ericson, published by
 // Morgan Kaufmann Publishers, (c) 2005 Elsevier Inc."
 namespace gjk {
@@ -81,6 +80,52 @@ struct TriangleSupport {
         btVector3 dots = dir.dot3(vertices[0], vertices[1], vertices[2]);
         btVector3 sup = vertices[dots.maxAxis()];
         return btVector3(sup.getX(), sup.getY(), sup.getZ());
+    }
+};
+struct CapsuleSupport {
+    btScalar halfHeight;
+    int capsuleUpAxis;
+    btVector3 operator()(const btVector3& localDir) const {
+        btVector3 vec0(localDir.getX(), localDir.getY(), localDir.getZ());
+
+        btVector3 supVec(0, 0, 0);
+
+        btScalar maxDot(btScalar(-BT_LARGE_FLOAT));
+
+        btVector3 vec = vec0;
+        btScalar lenSqr = vec.length2();
+        if (lenSqr < SIMD_EPSILON * SIMD_EPSILON) {
+            vec.setValue(1, 0, 0);
+        } else {
+            btScalar rlen = btScalar(1.) / btSqrt(lenSqr);
+            vec *= rlen;
+        }
+        btVector3 vtx;
+        btScalar newDot;
+        {
+            btVector3 pos(0, 0, 0);
+            pos[capsuleUpAxis] = halfHeight;
+
+            vtx = pos;
+            newDot = vec.dot(vtx);
+
+            if (newDot > maxDot) {
+                maxDot = newDot;
+                supVec = vtx;
+            }
+        }
+        {
+            btVector3 pos(0, 0, 0);
+            pos[capsuleUpAxis] = -halfHeight;
+
+            vtx = pos;
+            newDot = vec.dot(vtx);
+            if (newDot > maxDot) {
+                maxDot = newDot;
+                supVec = vtx;
+            }
+        }
+        return btVector3(supVec.getX(), supVec.getY(), supVec.getZ());
     }
 };
 
@@ -936,19 +981,20 @@ inline int btDoSimplex(btSimplex* simplex, btVector3* dir) {
     }
 }
 
-// --- btGjkPairDetector::getClosestPointsNonVirtual for a box (A) and a triangle (B) ---
+// --- btGjkPairDetector::getClosestPointsNonVirtual for a box or capsule (A), a triangle (B) ---
 
-void closestPoints(const btBoxShape& boxShape, const btTriangleShape& triShape,
+template <class SupportA>
+void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
+                   const btTriangleShape& triShape,
                    const btDiscreteCollisionDetectorInterface::ClosestPointInput& input,
                    btDiscreteCollisionDetectorInterface::Result& output,
                    btConvexPenetrationDepthSolver* m_penetrationDepthSolver,
                    btIDebugDraw* debugDraw) {
-    const BoxSupport supportA{boxShape.getImplicitShapeDimensions()};
     const TriangleSupport supportB{&triShape.m_vertices1[0]};
     Simplex simplexSolver;
     Simplex* m_simplexSolver = &simplexSolver;
     btVector3 m_cachedSeparatingAxis(btScalar(0.), btScalar(1.), btScalar(0.));
-    const btScalar m_marginA = boxShape.getMargin();
+    const btScalar m_marginA = shapeA.getMargin();
     const btScalar m_marginB = triShape.getMargin();
     const int m_catchDegeneracies = 1;
     int m_curIter;
@@ -1209,7 +1255,7 @@ void closestPoints(const btBoxShape& boxShape, const btTriangleShape& triShape,
                 // The depth solver only resets the simplex solver it is given.
                 btVoronoiSimplexSolver unused;
                 bool isValid2 = m_penetrationDepthSolver->calcPenDepth(
-                    unused, &boxShape, &triShape, localTransA, localTransB,
+                    unused, &shapeA, &triShape, localTransA, localTransB,
                     m_cachedSeparatingAxis, tmpPointOnA, tmpPointOnB, debugDraw);
 
                 if (m_cachedSeparatingAxis.length2()) {
@@ -1324,69 +1370,78 @@ void closestPoints(const btBoxShape& boxShape, const btTriangleShape& triShape,
 
 }  // namespace gjk
 
-// Visits the triangles of the mesh inside the box's bounds and queries each against it.
-class BoxTriangleCallback : public btTriangleCallback {
+// Visits the triangles of the mesh inside the shape's bounds and queries each against it.
+class ConvexTriangleCallback : public btTriangleCallback {
   public:
     BT_DECLARE_ALIGNED_ALLOCATOR();
 
-    BoxTriangleCallback(btDispatcher* dispatcher, const btCollisionObjectWrapper* body0Wrap,
+    ConvexTriangleCallback(btDispatcher* dispatcher, const btCollisionObjectWrapper* body0Wrap,
                         const btCollisionObjectWrapper* body1Wrap, bool isSwapped,
                         btConvexPenetrationDepthSolver* pdSolver)
         : dispatcher_(dispatcher), pdSolver_(pdSolver) {
-        boxWrap_ = isSwapped ? body1Wrap : body0Wrap;
+        convexWrap_ = isSwapped ? body1Wrap : body0Wrap;
         triWrap_ = isSwapped ? body0Wrap : body1Wrap;
-        manifold = dispatcher_->getNewManifold(boxWrap_->getCollisionObject(),
+        manifold = dispatcher_->getNewManifold(convexWrap_->getCollisionObject(),
                                                triWrap_->getCollisionObject());
         clearCache();
     }
-    ~BoxTriangleCallback() override {
+    ~ConvexTriangleCallback() override {
         clearCache();
         dispatcher_->releaseManifold(manifold);
     }
 
     void clearCache() { dispatcher_->clearManifold(manifold); }
-    void clearWrapperData() { boxWrap_ = triWrap_ = nullptr; }
+    void clearWrapperData() { convexWrap_ = triWrap_ = nullptr; }
     const btVector3& aabbMin() const { return aabbMin_; }
     const btVector3& aabbMax() const { return aabbMax_; }
 
     void setTimeStepAndCounters(btScalar collisionMarginTriangle, const btDispatcherInfo& info,
-                                const btCollisionObjectWrapper* boxWrap,
+                                const btCollisionObjectWrapper* convexWrap,
                                 const btCollisionObjectWrapper* triWrap, btManifoldResult* out) {
-        boxWrap_ = boxWrap;
+        convexWrap_ = convexWrap;
         triWrap_ = triWrap;
         info_ = &info;
         marginTriangle_ = collisionMarginTriangle;
         out_ = out;
-        const btTransform boxInTriangleSpace =
-            triWrap_->getWorldTransform().inverse() * boxWrap_->getWorldTransform();
-        const btCollisionShape* shape = boxWrap_->getCollisionShape();
-        shape->getAabb(boxInTriangleSpace, aabbMin_, aabbMax_);
+        const btTransform convexInTriangleSpace =
+            triWrap_->getWorldTransform().inverse() * convexWrap_->getWorldTransform();
+        const btCollisionShape* shape = convexWrap_->getCollisionShape();
+        shape->getAabb(convexInTriangleSpace, aabbMin_, aabbMax_);
         const btScalar extraMargin = collisionMarginTriangle + out->m_closestPointDistanceThreshold;
         const btVector3 extra(extraMargin, extraMargin, extraMargin);
         aabbMax_ += extra;
         aabbMin_ -= extra;
 
-        const auto* box = static_cast<const btBoxShape*>(shape);
+        convex_ = static_cast<const btConvexShape*>(shape);
+        box_ = shape->getShapeType() == BOX_SHAPE_PROXYTYPE
+                   ? static_cast<const btBoxShape*>(shape)
+                   : nullptr;
         // Bullet's own per-triangle algorithm unless the query below is what it would run:
         // contacts (not closest points), no separating-axis clipping, a box without
         // polyhedral features.
         stock_ = out->m_closestPointDistanceThreshold > 0 || info.m_enableSatConvex ||
-                 box->getConvexPolyhedron() != nullptr;
-        // For the cut: the triangles in the box's frame, the box without its margin, and
-        // the gap past which no point comes.
-        triangleToBox_ = boxInTriangleSpace.inverse();
-        half_ = box->getImplicitShapeDimensions();
-        reach_ = manifold->getContactBreakingThreshold() + box->getMargin() +
+                 (box_ && box_->getConvexPolyhedron() != nullptr);
+        // For the cut: the triangles in the shape's frame, the shape without its margin as a
+        // box (a capsule's is the segment between its caps' centres), and the gap past which
+        // no point comes.
+        triangleToConvex_ = convexInTriangleSpace.inverse();
+        if (box_) {
+            half_ = box_->getImplicitShapeDimensions();
+        } else {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            half_.setValue(0, 0, 0);
+            half_[capsule->getUpAxis()] = capsule->getHalfHeight();
+        }
+        reach_ = manifold->getContactBreakingThreshold() + convex_->getMargin() +
                  collisionMarginTriangle + kAllowance;
-        scale_ = maxAbs(boxWrap_->getWorldTransform().getOrigin()) +
+        scale_ = maxAbs(convexWrap_->getWorldTransform().getOrigin()) +
                  maxAbs(triWrap_->getWorldTransform().getOrigin()) +
-                 maxAbs(boxInTriangleSpace.getOrigin());
+                 maxAbs(convexInTriangleSpace.getOrigin());
     }
 
     void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
         if (!TestTriangleAgainstAabb2(triangle, aabbMin_, aabbMax_)) return;
         if (!stock_ && separated(triangle)) return;
-        const auto* box = static_cast<const btBoxShape*>(boxWrap_->getCollisionShape());
 
         // Bullet's early out as it stands: it decides which triangles are queried.
         {
@@ -1395,19 +1450,17 @@ class BoxTriangleCallback : public btTriangleCallback {
             const btVector3 v2 = triWrap_->getWorldTransform() * triangle[2];
             btVector3 normal = (v1 - v0).cross(v2 - v0);
             normal.normalize();
-            const btTransform& boxPose = boxWrap_->getWorldTransform();
-            btVector3 localPt = box->btBoxShape::localGetSupportingVertex(
-                boxPose.getBasis().inverse() * normal);
-            btVector3 worldPt = boxPose * localPt;
+            const btTransform& pose = convexWrap_->getWorldTransform();
+            btVector3 localPt = supportWithMargin(pose.getBasis().inverse() * normal);
+            btVector3 worldPt = pose * localPt;
             btScalar projPt = normal.dot(worldPt);
             btScalar projTr = normal.dot(v0);
             const btScalar threshold =
                 manifold->getContactBreakingThreshold() + out_->m_closestPointDistanceThreshold;
             if (projTr - projPt > threshold) return;
             normal *= -1;
-            localPt = box->btBoxShape::localGetSupportingVertex(boxPose.getBasis().inverse() *
-                                                               normal);
-            worldPt = boxPose * localPt;
+            localPt = supportWithMargin(pose.getBasis().inverse() * normal);
+            worldPt = pose * localPt;
             projPt = normal.dot(worldPt);
             projTr = normal.dot(v0);
             if (projTr - projPt > threshold) return;
@@ -1420,9 +1473,9 @@ class BoxTriangleCallback : public btTriangleCallback {
         btCollisionAlgorithm* algo = nullptr;
         if (stock_) {
             algo = out_->m_closestPointDistanceThreshold > 0
-                       ? dispatcher_->findAlgorithm(boxWrap_, &triObWrap, nullptr,
+                       ? dispatcher_->findAlgorithm(convexWrap_, &triObWrap, nullptr,
                                                     BT_CLOSEST_POINT_ALGORITHMS)
-                       : dispatcher_->findAlgorithm(boxWrap_, &triObWrap, manifold,
+                       : dispatcher_->findAlgorithm(convexWrap_, &triObWrap, manifold,
                                                     BT_CONTACT_POINT_ALGORITHMS);
         }
         const btCollisionObjectWrapper* kept = nullptr;
@@ -1437,9 +1490,9 @@ class BoxTriangleCallback : public btTriangleCallback {
             out_->setShapeIdentifiersB(partId, triangleIndex);
         }
         if (algo)
-            algo->processCollision(boxWrap_, &triObWrap, *info_, out_);
+            algo->processCollision(convexWrap_, &triObWrap, *info_, out_);
         else
-            query(*box, tm, triObWrap);
+            query(tm, triObWrap);
         if (triIsBody0)
             out_->setBody0Wrap(kept);
         else
@@ -1453,31 +1506,45 @@ class BoxTriangleCallback : public btTriangleCallback {
     btPersistentManifold* manifold = nullptr;
 
   private:
-    // What Bullet's convex-against-convex algorithm does for a box and a triangle sharing
-    // the pair's manifold, in the configuration checked at install: one closest-point
-    // query, no perturbed ones, no refresh (the pass refreshes once at its end).
-    void query(const btBoxShape& box, const btTriangleShape& tm,
-               const btCollisionObjectWrapper& triObWrap) {
+    // The shape's support with its margin, as the shape's own virtual function gives it.
+    btVector3 supportWithMargin(const btVector3& dir) const {
+        return box_ ? box_->btBoxShape::localGetSupportingVertex(dir)
+                    : convex_->localGetSupportingVertex(dir);
+    }
+
+    // What Bullet's convex-against-convex algorithm does for a box or a capsule and a
+    // triangle sharing the pair's manifold, in the configuration checked at install: one
+    // closest-point query, no perturbed ones, no refresh (the pass refreshes once at its
+    // end).
+    void query(const btTriangleShape& tm, const btCollisionObjectWrapper& triObWrap) {
         out_->setPersistentManifold(manifold);
         btGjkPairDetector::ClosestPointInput input;
-        input.m_maximumDistanceSquared = box.getMargin() + tm.getMargin() +
+        input.m_maximumDistanceSquared = convex_->getMargin() + tm.getMargin() +
                                          manifold->getContactBreakingThreshold() +
                                          out_->m_closestPointDistanceThreshold;
         input.m_maximumDistanceSquared *= input.m_maximumDistanceSquared;
-        input.m_transformA = boxWrap_->getWorldTransform();
+        input.m_transformA = convexWrap_->getWorldTransform();
         input.m_transformB = triObWrap.getWorldTransform();
-        gjk::closestPoints(box, tm, input, *out_, pdSolver_, info_->m_debugDraw);
+        if (box_) {
+            gjk::closestPoints(*box_, gjk::BoxSupport{box_->getImplicitShapeDimensions()}, tm,
+                               input, *out_, pdSolver_, info_->m_debugDraw);
+        } else {
+            const auto* capsule = static_cast<const btCapsuleShape*>(convex_);
+            gjk::closestPoints(*capsule,
+                               gjk::CapsuleSupport{capsule->getHalfHeight(), capsule->getUpAxis()},
+                               tm, input, *out_, pdSolver_, info_->m_debugDraw);
+        }
     }
 
-    // A separating axis, a face of the box or an edge of the triangle within its plane,
-    // with the triangle beyond the reach of any point.
+    // A separating axis, a face of the shape's box or an edge of the triangle within its
+    // plane, with the triangle beyond the reach of any point.
     bool separated(const btVector3* triangle) const {
         const btScalar reach =
             reach_ + kAllowancePerMetre * (scale_ + std::max({maxAbs(triangle[0]),
                                                               maxAbs(triangle[1]),
                                                               maxAbs(triangle[2])}));
-        const btVector3 p[3] = {triangleToBox_(triangle[0]), triangleToBox_(triangle[1]),
-                                triangleToBox_(triangle[2])};
+        const btVector3 p[3] = {triangleToConvex_(triangle[0]), triangleToConvex_(triangle[1]),
+                                triangleToConvex_(triangle[2])};
         for (int k = 0; k < 3; ++k) {
             const btScalar lo = std::min({p[0][k], p[1][k], p[2][k]});
             const btScalar hi = std::max({p[0][k], p[1][k], p[2][k]});
@@ -1497,7 +1564,9 @@ class BoxTriangleCallback : public btTriangleCallback {
     }
 
     btVector3 aabbMin_{0, 0, 0}, aabbMax_{0, 0, 0};
-    const btCollisionObjectWrapper* boxWrap_ = nullptr;
+    const btCollisionObjectWrapper* convexWrap_ = nullptr;
+    const btConvexShape* convex_ = nullptr;
+    const btBoxShape* box_ = nullptr;  // the shape when it is a box
     const btCollisionObjectWrapper* triWrap_ = nullptr;
     btManifoldResult* out_ = nullptr;
     btDispatcher* dispatcher_;
@@ -1505,16 +1574,16 @@ class BoxTriangleCallback : public btTriangleCallback {
     const btDispatcherInfo* info_ = nullptr;
     btScalar marginTriangle_ = 0;
     bool stock_ = true;
-    btTransform triangleToBox_ = btTransform::getIdentity();
+    btTransform triangleToConvex_ = btTransform::getIdentity();
     btVector3 half_{0, 0, 0};
     btScalar reach_ = 0, scale_ = 0;
 };
 
-class BoxMeshAlgorithm : public btActivatingCollisionAlgorithm {
+class ConvexMeshAlgorithm : public btActivatingCollisionAlgorithm {
   public:
     BT_DECLARE_ALIGNED_ALLOCATOR();
 
-    BoxMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+    ConvexMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                      const btCollisionObjectWrapper* body0Wrap,
                      const btCollisionObjectWrapper* body1Wrap, bool isSwapped,
                      btConvexPenetrationDepthSolver* pdSolver)
@@ -1526,13 +1595,13 @@ class BoxMeshAlgorithm : public btActivatingCollisionAlgorithm {
                           const btCollisionObjectWrapper* body1Wrap,
                           const btDispatcherInfo& dispatchInfo,
                           btManifoldResult* resultOut) override {
-        const btCollisionObjectWrapper* boxWrap = swapped_ ? body1Wrap : body0Wrap;
+        const btCollisionObjectWrapper* convexWrap = swapped_ ? body1Wrap : body0Wrap;
         const btCollisionObjectWrapper* triWrap = swapped_ ? body0Wrap : body1Wrap;
         const auto* mesh = static_cast<const btConcaveShape*>(triWrap->getCollisionShape());
         resultOut->setPersistentManifold(callback_.manifold);
-        callback_.setTimeStepAndCounters(mesh->getMargin(), dispatchInfo, boxWrap, triWrap,
+        callback_.setTimeStepAndCounters(mesh->getMargin(), dispatchInfo, convexWrap, triWrap,
                                          resultOut);
-        callback_.manifold->setBodies(boxWrap->getCollisionObject(),
+        callback_.manifold->setBodies(convexWrap->getCollisionObject(),
                                       triWrap->getCollisionObject());
         mesh->processAllTriangles(&callback_, callback_.aabbMin(), callback_.aabbMax());
         resultOut->refreshContactPoints();
@@ -1595,12 +1664,12 @@ class BoxMeshAlgorithm : public btActivatingCollisionAlgorithm {
     }
 
   private:
-    BoxTriangleCallback callback_;
+    ConvexTriangleCallback callback_;
     bool swapped_;
 };
 
-struct CreateBoxMesh : btCollisionAlgorithmCreateFunc {
-    CreateBoxMesh(bool swapped, btConvexPenetrationDepthSolver* pd, btPoolAllocator* pool)
+struct CreateConvexMesh : btCollisionAlgorithmCreateFunc {
+    CreateConvexMesh(bool swapped, btConvexPenetrationDepthSolver* pd, btPoolAllocator* pool)
         : pdSolver(pd), pool(pool) {
         m_swapped = swapped;
     }
@@ -1609,11 +1678,11 @@ struct CreateBoxMesh : btCollisionAlgorithmCreateFunc {
                                                    const btCollisionObjectWrapper* body1Wrap) override {
         // From the dispatcher's pool when an algorithm fits there; the dispatcher frees
         // either kind.
-        constexpr int kSize = int(sizeof(BoxMeshAlgorithm));
+        constexpr int kSize = int(sizeof(ConvexMeshAlgorithm));
         void* mem = pool && pool->getElementSize() >= kSize
                         ? ci.m_dispatcher1->allocateCollisionAlgorithm(kSize)
                         : btAlignedAlloc(size_t(kSize), 16);
-        return new (mem) BoxMeshAlgorithm(ci, body0Wrap, body1Wrap, m_swapped, pdSolver);
+        return new (mem) ConvexMeshAlgorithm(ci, body0Wrap, body1Wrap, m_swapped, pdSolver);
     }
     btConvexPenetrationDepthSolver* pdSolver;
     btPoolAllocator* pool;
@@ -1621,31 +1690,39 @@ struct CreateBoxMesh : btCollisionAlgorithmCreateFunc {
 
 }  // namespace
 
-struct BoxMeshContacts::Funcs {
-    CreateBoxMesh plain, swapped;
+struct ConvexMeshContacts::Funcs {
+    CreateConvexMesh plain, swapped;
 };
 
-BoxMeshContacts::BoxMeshContacts(btCollisionDispatcher& dispatcher,
-                                 btCollisionConfiguration& config) {
-    // The query copies what the default configuration runs for a box and a triangle:
-    // Bullet's convex-against-convex algorithm without perturbed queries.
+ConvexMeshContacts::ConvexMeshContacts(btCollisionDispatcher& dispatcher,
+                                       btCollisionConfiguration& config) {
+    // The query copies what the default configuration runs for these shapes and a
+    // triangle: Bullet's convex-against-convex algorithm without perturbed queries, with
+    // its GJK-EPA depth solver.
     auto* defaults = dynamic_cast<btDefaultCollisionConfiguration*>(&config);
     if (!defaults) return;
-    auto* convex = dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(
-        config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE));
-    if (!convex || convex->m_numPerturbationIterations != 0 ||
-        !dynamic_cast<btGjkEpaPenetrationDepthSolver*>(convex->m_pdSolver))
-        return;
+    btConvexPenetrationDepthSolver* pdSolver = nullptr;
+    for (int shape : {BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
+        auto* convex = dynamic_cast<btConvexConvexAlgorithm::CreateFunc*>(
+            config.getCollisionAlgorithmCreateFunc(shape, TRIANGLE_SHAPE_PROXYTYPE));
+        if (!convex || convex->m_numPerturbationIterations != 0 ||
+            !dynamic_cast<btGjkEpaPenetrationDepthSolver*>(convex->m_pdSolver) ||
+            (pdSolver && pdSolver != convex->m_pdSolver))
+            return;
+        pdSolver = convex->m_pdSolver;
+    }
     btPoolAllocator* pool = config.getCollisionAlgorithmPool();
-    funcs_ = std::make_unique<Funcs>(Funcs{CreateBoxMesh(false, convex->m_pdSolver, pool),
-                                           CreateBoxMesh(true, convex->m_pdSolver, pool)});
-    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE,
-                                           &funcs_->plain);
-    dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-                                           &funcs_->swapped);
+    funcs_ = std::make_unique<Funcs>(
+        Funcs{CreateConvexMesh(false, pdSolver, pool), CreateConvexMesh(true, pdSolver, pool)});
+    for (int shape : {BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}) {
+        dispatcher.registerCollisionCreateFunc(shape, TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                                               &funcs_->plain);
+        dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, shape,
+                                               &funcs_->swapped);
+    }
     installed_ = true;
 }
 
-BoxMeshContacts::~BoxMeshContacts() = default;
+ConvexMeshContacts::~ConvexMeshContacts() = default;
 
 }  // namespace eng

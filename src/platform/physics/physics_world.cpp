@@ -13,6 +13,7 @@
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/convex_mesh_contact.h"
+#include "platform/physics/lean_dynamics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/physics/wheel_solver.h"
@@ -245,29 +246,6 @@ Quat safeRotation(const Quat& q) {
 }
 
 }  // namespace
-
-// Bullet's world with one pass made lean. Each step Bullet predicts the next pose of every
-// body into its interpolation transform, sleeping ones too, after damping its velocity.
-// Our bodies have no Bullet damping (drag is ours), so the damping multiplies by exactly 1;
-// and a sleeping body's prediction is read by nobody: the bounds update, the solver and the
-// integration only take awake bodies, and a body woken later in the step is integrated
-// (which writes its prediction afresh) before anything reads it. So only awake bodies are
-// predicted, and only damped ones damped: the same numbers, without the work.
-class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
-  public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-  protected:
-    void predictUnconstraintMotion(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
-            if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0)
-                body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-        }
-    }
-};
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;

@@ -1,0 +1,288 @@
+#include "platform/physics/lean_dynamics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
+namespace eng {
+
+// Each step Bullet predicts the next pose of every body into its interpolation transform,
+// sleeping ones too, after damping its velocity. Our bodies have no Bullet damping (drag
+// is ours), so the damping multiplies by exactly 1; and a sleeping body's prediction is
+// read by nobody: the bounds update, the solver and the integration only take awake
+// bodies, and a body woken later in the step is integrated (which writes its prediction
+// afresh) before anything reads it. So only awake bodies are predicted, and only damped
+// ones damped: the same numbers, without the work.
+void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0)
+            body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+// ---- the island pass ----------------------------------------------------------------------
+//
+// Bullet's pass, operation for operation: the moving bodies are numbered in the order of
+// the collision object array, every overlapping pair of two bodies that merge islands
+// unites their sets (the union-find with path halving, the root of the second set
+// becoming the root), the bodies are sorted by island with Bullet's own quicksort, an
+// island with no body awake (active or never deactivating) falls asleep and the sleeping
+// bodies of one that has one start to wake, and the manifolds with an awake side that need
+// a response go to the solver sorted by island, in batches of Bullet's minimum batch size.
+// What is not Bullet's: a sort whose input is the last step's is not run again (the same
+// input sorts to the same output), and the bodies of a sleeping island are not gathered
+// (only to be dropped). Worlds that use what this pass does not do (joints, predictive
+// contacts, unsplit islands, the deterministic pair order, no batching) take Bullet's.
+
+bool LeanDynamicsWorld::leanApplies() const {
+    return !bulletIslands_ && m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 &&
+           m_islandManager->getSplitIslands() &&
+           !getDispatchInfo().m_deterministicOverlappingPairs &&
+           getSolverInfo().m_minimumSolverBatchSize > 1;
+}
+
+int LeanDynamicsWorld::find(int x) {
+    while (x != elements_[x].id) {
+        const Element* parent = &elements_[elements_[x].id];
+        elements_[x].id = parent->id;
+        x = parent->id;
+    }
+    return x;
+}
+
+void LeanDynamicsWorld::unite(int p, int q) {
+    const int i = find(p), j = find(q);
+    if (i != j) elements_[i].id = j;
+}
+
+void LeanDynamicsWorld::calculateSimulationIslands() {
+    lean_ = leanApplies();
+    if (!lean_) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        return;
+    }
+    ++leanPasses_;
+    btCollisionObjectArray& objects = getCollisionObjectArray();
+    const int n = objects.size();
+    int index = 0;
+    for (int i = 0; i < n; i++) {
+        btCollisionObject* o = objects[i];
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(btScalar(1.));
+    }
+    elements_.resize(index);
+    for (int k = 0; k < index; k++)
+        elements_[k] = Element{k, 0};
+    btOverlappingPairCache* pairs = getPairCache();
+    const int pairCount = pairs->getNumOverlappingPairs();
+    if (pairCount > 0) {
+        const btBroadphasePair* pair = pairs->getOverlappingPairArrayPtr();
+        for (int i = 0; i < pairCount; i++) {
+            auto* o0 = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+            auto* o1 = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+            if (o0 && o0->mergesSimulationIslands() && o1 && o1->mergesSimulationIslands())
+                unite(o0->getIslandTag(), o1->getIslandTag());
+        }
+    }
+    index = 0;
+    for (int i = 0; i < n; i++) {
+        btCollisionObject* o = objects[i];
+        if (!o->isStaticOrKinematicObject()) {
+            o->setIslandTag(find(index));
+            elements_[index].index = i;
+            o->setCompanionId(-1);
+            index++;
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+        }
+    }
+}
+
+namespace {
+struct ByIsland {
+    template <class E>
+    bool operator()(const E& a, const E& b) const {
+        return a.id < b.id;
+    }
+};
+
+int islandOf(const btPersistentManifold* m) {
+    const btCollisionObject* a = m->getBody0();
+    const btCollisionObject* b = m->getBody1();
+    return a->getIslandTag() >= 0 ? a->getIslandTag() : b->getIslandTag();
+}
+
+struct ManifoldByIsland {
+    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+        return islandOf(a) < islandOf(b);
+    }
+};
+
+template <class T>
+bool sameAs(const btAlignedObjectArray<T>& a, const std::vector<T>& b) {
+    if (size_t(a.size()) != b.size()) return false;
+    for (int i = 0; i < a.size(); i++)
+        if (a[i] != b[size_t(i)]) return false;
+    return true;
+}
+}  // namespace
+
+// The bodies sorted by island into sorted_: as the last step's when the input is.
+void LeanDynamicsWorld::sortElements() {
+    const int n = elements_.size();
+    bool same = size_t(n) == sortedFrom_.size();
+    for (int i = 0; i < n; i++) {
+        Element& e = elements_[i];
+        e.id = find(i);
+        same = same && e.id == sortedFrom_[size_t(i)].id && e.index == sortedFrom_[size_t(i)].index;
+    }
+    if (same) return;
+    sortedFrom_.resize(size_t(n));
+    for (int i = 0; i < n; i++)
+        sortedFrom_[size_t(i)] = elements_[i];
+    elements_.quickSort(ByIsland());
+    sorted_.resize(size_t(n));
+    for (int i = 0; i < n; i++)
+        sorted_[size_t(i)] = elements_[i];
+}
+
+void LeanDynamicsWorld::buildIslands() {
+    btCollisionObjectArray& objects = getCollisionObjectArray();
+    islandManifolds_.resize(0);
+    sortElements();
+    const Element* sorted = sorted_.data();
+    const int n = int(sorted_.size());
+    islands_.clear();
+    woken_ = false;
+    for (int start = 0, end = 0; start < n; start = end) {
+        const int island = sorted[start].id;
+        for (end = start + 1; end < n && sorted[end].id == island; end++) {
+        }
+        bool allSleeping = true;
+        for (int k = start; k < end; k++) {
+            const btCollisionObject* o = objects[sorted[k].index];
+            if (o->getIslandTag() == island && (o->getActivationState() == ACTIVE_TAG ||
+                                                o->getActivationState() == DISABLE_DEACTIVATION)) {
+                allSleeping = false;
+                break;
+            }
+        }
+        for (int k = start; k < end; k++) {
+            btCollisionObject* o = objects[sorted[k].index];
+            if (o->getIslandTag() != island) {
+                woken_ = true;  // (never so: every body's tag is its island) ask each body
+                continue;
+            }
+            if (allSleeping) {
+                // (A body asleep already stays so: the same state.)
+                if (o->getActivationState() != ISLAND_SLEEPING) o->setActivationState(ISLAND_SLEEPING);
+            } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                o->setActivationState(WANTS_DEACTIVATION);
+                o->setDeactivationTime(0.f);
+            }
+        }
+        // An island with a body active or never deactivating keeps it so; one with none
+        // has only sleeping or unsimulated bodies now: none is active.
+        islands_.push_back({island, start, end, !allSleeping});
+    }
+    btDispatcher* dispatcher = getDispatcher();
+    const int manifolds = dispatcher->getNumManifolds();
+    btPersistentManifold* const* list = manifolds > 0 ? dispatcher->getInternalManifoldPointer()
+                                                      : nullptr;
+    for (int i = 0; i < manifolds; i++) {
+        btPersistentManifold* m = list[i];
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if ((o0 && o0->getActivationState() != ISLAND_SLEEPING) ||
+            (o1 && o1->getActivationState() != ISLAND_SLEEPING)) {
+            // Kinematic bodies do not merge islands but wake what they touch.
+            if (o0->isKinematicObject() && o0->getActivationState() != ISLAND_SLEEPING) {
+                if (o0->hasContactResponse()) o1->activate(), woken_ = true;
+            }
+            if (o1->isKinematicObject() && o1->getActivationState() != ISLAND_SLEEPING) {
+                if (o1->hasContactResponse()) o0->activate(), woken_ = true;
+            }
+            if (dispatcher->needsResponse(o0, o1)) islandManifolds_.push_back(m);
+        }
+    }
+}
+
+void LeanDynamicsWorld::processIslands(btContactSolverInfo& info) {
+    btCollisionObjectArray& objects = getCollisionObjectArray();
+    btDispatcher* dispatcher = getDispatcher();
+    btIDebugDraw* drawer = getDebugDrawer();
+    const int manifolds = islandManifolds_.size();
+    {
+        bool same = sameAs(islandManifolds_, manifoldsFrom_) &&
+                    manifoldIslandsFrom_.size() == size_t(manifolds);
+        for (int i = 0; same && i < manifolds; i++)
+            same = islandOf(islandManifolds_[i]) == manifoldIslandsFrom_[size_t(i)];
+        if (same) {
+            for (int i = 0; i < manifolds; i++)
+                islandManifolds_[i] = manifoldsTo_[size_t(i)];
+        } else {
+            manifoldsFrom_.assign(manifolds > 0 ? &islandManifolds_[0] : nullptr,
+                                  manifolds > 0 ? &islandManifolds_[0] + manifolds : nullptr);
+            manifoldIslandsFrom_.resize(size_t(manifolds));
+            for (int i = 0; i < manifolds; i++)
+                manifoldIslandsFrom_[size_t(i)] = islandOf(islandManifolds_[i]);
+            islandManifolds_.quickSort(ManifoldByIsland());
+            manifoldsTo_.assign(manifolds > 0 ? &islandManifolds_[0] : nullptr,
+                                manifolds > 0 ? &islandManifolds_[0] + manifolds : nullptr);
+        }
+    }
+    batchBodies_.resize(0);
+    batchManifolds_.resize(0);
+    auto solveBatch = [&] {
+        m_constraintSolver->solveGroup(batchBodies_.size() ? &batchBodies_[0] : nullptr,
+                                       batchBodies_.size(),
+                                       batchManifolds_.size() ? &batchManifolds_[0] : nullptr,
+                                       batchManifolds_.size(), nullptr, 0, info, drawer,
+                                       dispatcher);
+        batchBodies_.resize(0);
+        batchManifolds_.resize(0);
+    };
+    const Element* sorted = sorted_.data();
+    int startManifold = 0, endManifold = 1;
+    for (const Island& is : islands_) {
+        bool awake = is.awake;
+        if (woken_) {
+            awake = false;
+            for (int k = is.start; k < is.end; k++)
+                if (objects[sorted[k].index]->isActive()) awake = true;
+        }
+        int islandManifoldCount = 0;
+        if (startManifold < manifolds && islandOf(islandManifolds_[startManifold]) == is.id) {
+            for (endManifold = startManifold + 1;
+                 endManifold < manifolds && is.id == islandOf(islandManifolds_[endManifold]);
+                 endManifold++) {
+            }
+            islandManifoldCount = endManifold - startManifold;
+        }
+        if (awake) {
+            for (int k = is.start; k < is.end; k++)
+                batchBodies_.push_back(objects[sorted[k].index]);
+            for (int k = 0; k < islandManifoldCount; k++)
+                batchManifolds_.push_back(islandManifolds_[startManifold + k]);
+            if (batchManifolds_.size() > info.m_minimumSolverBatchSize) solveBatch();
+        }
+        if (islandManifoldCount) startManifold = endManifold;
+    }
+    solveBatch();
+}
+
+void LeanDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    if (!lean_) {
+        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+        return;
+    }
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    buildIslands();
+    processIslands(solverInfo);
+    m_constraintSolver->allSolved(solverInfo, getDebugDrawer());
+}
+
+}  // namespace eng

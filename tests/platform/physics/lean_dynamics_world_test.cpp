@@ -1,0 +1,130 @@
+// The physics world's lean island pass against Bullet's own: an engine and a twin that runs
+// Bullet's pass must simulate alike, bit for bit, while bodies fall asleep in piles and
+// alone, a kinematic pusher wakes them, a rolling ball joins a sleeping island to its own
+// and bodies come and go.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/facility.h"
+#include "platform/core/engine.h"
+#include "platform/data/scene_manager.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/lean_dynamics_world.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using eng::Vec3;
+
+struct Scene {
+    std::vector<eng::GameObject*> bodies;
+    eng::Rigidbody* pusher = nullptr;
+    eng::Rigidbody* ball = nullptr;
+};
+
+eng::GameObject& box(eng::Engine& e, Scene& s, const char* name, const Vec3& at, float mass) {
+    eng::GameObject& o = e.createObject(name);
+    o.transform().setPosition(at);
+    o.addComponent<eng::Rigidbody>().mass = mass;
+    o.addComponent<eng::BoxCollider>();
+    s.bodies.push_back(&o);
+    return o;
+}
+
+// A floor; a stack of three boxes (one island of several bodies); a row of four lone boxes;
+// a kinematic pusher that will sweep through the row; a ball that will roll into the stack.
+Scene build(eng::Engine& e) {
+    auto* scenes = eng::SceneManager::of(e);
+    scenes->addScene("Islands", test::json(R"({"objects": []})"));
+    scenes->loadScene("Islands");
+    Scene s;
+    eng::GameObject& floor = e.createObject("Floor");
+    floor.transform().setPosition(Vec3(0, -0.5f, 0));
+    floor.addComponent<eng::BoxCollider>().size = Vec3(60, 1, 60);
+    for (int i = 0; i < 3; ++i)
+        box(e, s, "Stack", Vec3(0, 0.5f + 1.02f * float(i), 0), 10);
+    for (int i = 0; i < 4; ++i)
+        box(e, s, "Row", Vec3(-8 + 2.0f * float(i), 0.5f, 6), 5);
+    eng::GameObject& pusher = box(e, s, "Pusher", Vec3(-12, 0.5f, 6), 1);
+    s.pusher = pusher.getComponent<eng::Rigidbody>();
+    s.pusher->isKinematic = true;
+    eng::GameObject& ball = e.createObject("Ball");
+    ball.transform().setPosition(Vec3(0, 0.5f, -8));
+    ball.addComponent<eng::Rigidbody>().mass = 8;
+    ball.addComponent<eng::SphereCollider>().radius = 0.5f;
+    s.ball = ball.getComponent<eng::Rigidbody>();
+    s.bodies.push_back(&ball);
+    return s;
+}
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+eng::LeanDynamicsWorld& leanOf(eng::Engine& e) {
+    return static_cast<eng::LeanDynamicsWorld&>(eng::PhysicsWorld::of(e)->bullet());
+}
+
+class LeanDynamicsWorldTest : public test::EngineFixture {};
+
+TEST_F(LeanDynamicsWorldTest, IslandsSleepWakeAndSolveAsBulletsOwnPassDoes) {
+    std::unique_ptr<eng::Engine> twin = eng::makeEngine({"--headless"});
+    ASSERT_TRUE(twin);
+    leanOf(*twin).useBulletIslandPass(true);
+    Scene a = build(engine()), b = build(*twin);
+    ASSERT_EQ(a.bodies.size(), b.bodies.size());
+    int asleepSeen = 0, wokenSeen = 0;
+    std::vector<bool> wasAsleep(a.bodies.size(), false);
+    eng::GameObject *extraA = nullptr, *extraB = nullptr;
+    for (int step = 0; step < 600; ++step) {
+        const float t = float(step) * 0.02f;
+        // The pusher waits while everything falls asleep, then sweeps through the row.
+        const Vec3 pushAt(t < 4 ? -12.0f : -12.0f + 3.0f * (t - 4), 0.5f, 6);
+        for (Scene* s : {&a, &b}) {
+            s->pusher->movePosition(pushAt);
+            if (step == 250) s->ball->setVelocity(Vec3(0, 0, 6));  // into the sleeping stack
+        }
+        // A box dropped onto the row later, and taken away again.
+        if (step == 380) {
+            extraA = &box(engine(), a, "Dropped", Vec3(1, 3, 6.2f), 3);
+            extraB = &box(*twin, b, "Dropped", Vec3(1, 3, 6.2f), 3);
+        }
+        if (step == 520) {
+            engine().destroy(extraA);
+            twin->destroy(extraB);
+            a.bodies.pop_back();
+            b.bodies.pop_back();
+        }
+        engine().step(0.02);
+        twin->step(0.02);
+        for (size_t i = 0; i < a.bodies.size(); ++i) {
+            SCOPED_TRACE(a.bodies[i]->name() + " " + std::to_string(i) + " at step " +
+                         std::to_string(step));
+            const eng::Transform &ta = a.bodies[i]->transform(), &tb = b.bodies[i]->transform();
+            const auto &ra = *a.bodies[i]->getComponent<eng::Rigidbody>(),
+                       &rb = *b.bodies[i]->getComponent<eng::Rigidbody>();
+            ASSERT_TRUE(sameBits(ta.position(), tb.position()));
+            ASSERT_TRUE(sameBits(ta.rotation(), tb.rotation()));
+            ASSERT_TRUE(sameBits(ra.velocity(), rb.velocity()));
+            ASSERT_TRUE(sameBits(ra.angularVelocity(), rb.angularVelocity()));
+            ASSERT_EQ(ra.isSleeping(), rb.isSleeping());
+            if (ra.isSleeping() && !wasAsleep[i]) ++asleepSeen;
+            if (!ra.isSleeping() && wasAsleep[i]) ++wokenSeen;
+            wasAsleep[i] = ra.isSleeping();
+        }
+    }
+    EXPECT_GT(leanOf(engine()).leanIslandPasses(), 0u);
+    EXPECT_EQ(leanOf(*twin).leanIslandPasses(), 0u);
+    // It did what it was built to: bodies fell asleep, were woken and slept again.
+    EXPECT_GE(asleepSeen, 8);
+    EXPECT_GE(wokenSeen, 5);
+    EXPECT_GT(a.bodies[3]->transform().position().x, -7.0f) << "the pusher moved the row";
+}
+
+}  // namespace

@@ -11,7 +11,11 @@ REFLECT_FIELDS(HealthBarTint, Fill, Healthy, Low, LowFraction)
 
 void HealthBarTint::onFrame() {
     eng::Image* fill = Fill.get();
-    const eng::Slider* bar = gameObject().getComponent<eng::Slider>();
+    if (barShape_ != eng::SceneShape::version()) {
+        bar_ = gameObject().getComponent<eng::Slider>();
+        barShape_ = eng::SceneShape::version();
+    }
+    const eng::Slider* bar = bar_;
     if (!fill || !bar) return;
     fill->color = bar->normalizedValue() <= LowFraction ? Low : Healthy;
 }

@@ -8,6 +8,7 @@
 
 namespace eng {
 class Image;
+class Slider;
 }
 
 namespace game {
@@ -20,6 +21,11 @@ class HealthBarTint final : public eng::Component {
     float LowFraction = 0.35f;  ///< of the bar's range
 
     void onFrame() override;
+
+  private:
+    // The slider on this object, looked up again only when the scenes' shape changes.
+    const eng::Slider* bar_ = nullptr;
+    uint64_t barShape_ = 0;
 };
 
 }  // namespace game

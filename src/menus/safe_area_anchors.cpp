@@ -29,7 +29,11 @@ void SafeAreaAnchors::onFrame() {
 void SafeAreaAnchors::fit() {
     if (!captured_) return;
     eng::UiSystem* ui = eng::UiSystem::of(engine());
-    eng::RectTransform* rt = gameObject().getComponent<eng::RectTransform>();
+    if (rectShape_ != eng::SceneShape::version()) {
+        rect_ = gameObject().getComponent<eng::RectTransform>();
+        rectShape_ = eng::SceneShape::version();
+    }
+    eng::RectTransform* rt = rect_;
     if (!ui || !rt) return;
     const eng::Vec2 screen = ui->screenSize();
     const eng::Rect area = ui->safeArea();

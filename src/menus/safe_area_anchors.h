@@ -19,6 +19,9 @@ class SafeAreaAnchors final : public eng::Component {
   private:
     void fit();
 
+    // The RectTransform, looked up again only when the scenes' shape changes.
+    eng::RectTransform* rect_ = nullptr;
+    uint64_t rectShape_ = 0;
     bool captured_ = false;
     eng::Vec2 ownMin_{0}, ownMax_{0};  // the anchors as laid out for a full screen
     eng::Rect fittedArea_{};

@@ -247,10 +247,12 @@ void Input::update(float dt) {
             pos = pos || mouseButtons_[m];
             pressedNow = pressedNow || mouseDownFrame_[m] == frame_;
         }
-        if (virtualButtons_.count(b.name)) pos = true;
-        if (auto it = virtualDownFrame_.find(b.name);
-            it != virtualDownFrame_.end() && it->second == frame_)
-            pressedNow = true;
+        // Virtual buttons and axes are rare (touch controls): no look-up when there are none.
+        if (!virtualButtons_.empty() && virtualButtons_.count(b.name)) pos = true;
+        if (!virtualDownFrame_.empty())
+            if (auto it = virtualDownFrame_.find(b.name);
+                it != virtualDownFrame_.end() && it->second == frame_)
+                pressedNow = true;
 
         // Buttons: a press and release inside one frame still reads as down and up.
         s.wasHeld = s.held;
@@ -278,8 +280,9 @@ void Input::update(float dt) {
         else if (b.mouse == MouseAxis::Wheel)
             analog = larger(analog, wheel_ * b.sensitivity);
         if (b.invert) analog = -analog;
-        if (auto it = virtualAxes_.find(b.name); it != virtualAxes_.end())
-            analog = larger(analog, it->second);
+        if (!virtualAxes_.empty())
+            if (auto it = virtualAxes_.find(b.name); it != virtualAxes_.end())
+                analog = larger(analog, it->second);
         s.analog = analog;
     }
 

@@ -2,10 +2,7 @@
 
 namespace eng {
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using Slot = detail::HandleSlot;
 // Slots are reused through a free list; generations start at 1 so 0 means "unset".
 std::vector<Slot>& slots() {
     static std::vector<Slot> s;
@@ -26,6 +23,7 @@ Object::Object() {
     } else {
         index_ = uint32_t(s.size());
         s.push_back({});
+        detail::handleTable = {s.data(), uint32_t(s.size())};
     }
     Slot& slot = s[index_];
     ++slot.generation;
@@ -40,13 +38,6 @@ Object::~Object() {
     ++s[index_].generation;
     if (s[index_].generation == 0) s[index_].generation = 1;
     freeList().push_back(index_);
-}
-
-Object* Object::resolve(uint32_t index, uint32_t generation) {
-    auto& s = slots();
-    if (index >= s.size()) return nullptr;
-    const Slot& slot = s[index];
-    return slot.generation == generation ? slot.object : nullptr;
 }
 
 }  // namespace eng

@@ -20,12 +20,34 @@ class Object {
     uint32_t handleGeneration() const { return generation_; }
 
     /// Resolves a handle; null when the slot was freed or reused.
-    static Object* resolve(uint32_t index, uint32_t generation);
+    static inline Object* resolve(uint32_t index, uint32_t generation);
 
   private:
     uint32_t index_;
     uint32_t generation_;
 };
+
+namespace detail {
+struct HandleSlot {
+    Object* object = nullptr;
+    uint32_t generation = 0;
+};
+// The slot table as handles read it, kept by handle.cpp whenever the table grows. Every
+// Ref::get goes through it, so it is read inline; it is constant-initialised (empty), so
+// it is valid before any static constructor runs.
+struct HandleTable {
+    HandleSlot* slots = nullptr;
+    uint32_t size = 0;
+};
+inline HandleTable handleTable;
+}  // namespace detail
+
+inline Object* Object::resolve(uint32_t index, uint32_t generation) {
+    const detail::HandleTable& t = detail::handleTable;
+    if (index >= t.size) return nullptr;
+    const detail::HandleSlot& slot = t.slots[index];
+    return slot.generation == generation ? slot.object : nullptr;
+}
 
 template <class T>
 class Ref {

@@ -1,7 +1,9 @@
 #include "content/texture_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace content {
 namespace {
@@ -218,6 +220,17 @@ std::shared_ptr<Texture> roadMarkings(const RoadMarkings& m) {
     const int w = side(m.width), h = side(m.width * 2);
     auto t = std::make_shared<Texture>(w, h);
     const float edgeA = m.edgeInset, edgeB = m.edgeInset + m.lineWidth;
+    // The polished bands along the lanes depend only on the column: each column's four
+    // factors are worked out once (the same floats, applied below in the same order).
+    constexpr float kTracks[] = {0.2f, 0.38f, 0.62f, 0.8f};
+    std::vector<std::array<float, 4>> bands(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const float u = float(x) / float(w);
+        for (size_t k = 0; k < 4; ++k) {
+            const float d = (u - kTracks[k]) / 0.05f;
+            bands[size_t(x)][k] = 1.0f - 0.07f * std::exp(-d * d);
+        }
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float u = float(x) / float(w), v = float(y) / float(h);
@@ -228,10 +241,8 @@ std::shared_ptr<Texture> roadMarkings(const RoadMarkings& m) {
                                  0.16f * (noise2(u, v, 24, 48, m.seed + 1) - 0.5f));
             const float grain = rnd(uint32_t(x), uint32_t(y), m.seed + 2);
             g *= grain > 0.94f ? 1.0f + 0.5f * (grain - 0.94f) / 0.06f : 1.0f - 0.12f * grain;
-            for (float track : {0.2f, 0.38f, 0.62f, 0.8f}) {
-                const float d = (u - track) / 0.05f;
-                g *= 1.0f - 0.07f * std::exp(-d * d);
-            }
+            for (float band : bands[size_t(x)])
+                g *= band;
             Color c{g, g, g * 1.03f, 1};
             // Paint: a solid line inside each edge, dashes along the middle. The paint is worn
             // a little where the noise says so.

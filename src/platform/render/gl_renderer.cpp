@@ -208,7 +208,25 @@ struct GlRenderer::Impl {
     // Without multisampling the scene target's colour is a texture, scaled up to the window
     // by drawing it (a scaled framebuffer blit is a slow path of the software rasteriser).
     GLuint sceneTex = 0;
+    // Draws the scene target over the window; built when a level first draws through a
+    // target (most draw straight to the window).
     GlProgram present;
+    int presentState = 0;  ///< 0 not built yet, 1 built, -1 does not build
+    bool presentReady() {
+        if (presentState == 0) {
+            std::string error;
+            if (present.build("present", shaders::kSkyVs, shaders::kPresentFs, error)) {
+                present.use();
+                present.set("uScene", 0);
+                presentState = 1;
+            } else {
+                // The scene target is then stretched by a blit, as a multisampled one is.
+                log::error("{}", error);
+                presentState = -1;
+            }
+        }
+        return presentState > 0;
+    }
     glm::ivec2 sceneSize{0};
     int sceneSamples = -1;
 
@@ -722,9 +740,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
         error = "the surface shader does not compile (see the log)";
         return nullptr;
     }
-    if (!g.present.build("present", shaders::kSkyVs, shaders::kPresentFs, error)) return nullptr;
-    g.present.use();
-    g.present.set("uScene", 0);
     g.sky.use();
     g.sky.set("uNoise", 2);
     g.noiseTex = makeNoiseTexture();
@@ -1162,7 +1177,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         }
     }
 
-    if (offscreen && g.sceneTex) {
+    if (offscreen && g.sceneTex && g.presentReady()) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, window.x, window.y);
         glDisable(GL_DEPTH_TEST);

@@ -8,11 +8,12 @@
 // - cold start to the first frame: from exec until TestTrack's first frame has been made
 //   (drawn, in a window), told by a probe the game writes after it; headless (target ≤ 50
 //   ms) and in a window on the software renderer (≤ 250 ms; `make bench` runs this program
-//   under Xvfb when there is no display).
+//   under Xvfb when there is no display), there with the shader cache warm (/1) and empty,
+//   as at a first start on a fresh machine (/2).
 // - scene loads: every scene of the build list loaded into a fresh headless engine in a
 //   fresh process (nothing made by an earlier load helps), the slowest of them. ≤ 50 ms.
 // - peak memory: the largest resident size of the 300 s headless drive (≤ 60 MiB) and of
-//   300 windowed frames of TestTrack (≤ 150 MiB).
+//   300 windowed frames of TestTrack (≤ 150 MiB), the shader cache warm (/1) and empty (/2).
 //
 // Every figure is the median of interleaved runs; the machine may be shared, so read the
 // spread too. The runs are whole processes of the game next to this program.
@@ -83,9 +84,27 @@ fs::path firstFrameScript() {
     return file;
 }
 
+// Mesa's software renderer keeps the shaders it compiles in an on-disk cache: a player's
+// first start finds it empty and compiles every shader the first frames draw, later starts
+// find them there. The windowed runs use a cache of this bench's own, never the user's:
+// "warm" (filled by a first run that is not counted) or "empty" (a new folder each run, a
+// first start on a fresh machine).
+enum class ShaderCache { User, Warm, Empty };
+
+fs::path shaderCacheDir(ShaderCache cache) {
+    if (cache == ShaderCache::Warm) return workDir() / "mesa-warm";
+    if (cache == ShaderCache::Empty) return workDir() / "mesa-empty";
+    return {};
+}
+
 // One run of the game from exec to exit, its output thrown away; with `untilFirstLine`
 // the time is taken when the game writes its first line (a probe) instead.
-Run runGame(std::vector<std::string> args, bool untilFirstLine = false) {
+Run runGame(std::vector<std::string> args, bool untilFirstLine = false,
+            ShaderCache cache = ShaderCache::User) {
+    const fs::path cacheDir = shaderCacheDir(cache);
+    std::error_code ec;
+    if (cache == ShaderCache::Empty) fs::remove_all(cacheDir, ec);
+    std::string env = cacheDir.empty() ? "" : "MESA_SHADER_CACHE_DIR=" + cacheDir.string();
     args.insert(args.begin(), gameBinary().string());
     args.push_back("--data-dir");
     args.push_back((workDir() / "data").string());
@@ -100,6 +119,7 @@ Run runGame(std::vector<std::string> args, bool untilFirstLine = false) {
     const auto t0 = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!env.empty()) putenv(env.data());
         if (FILE* null = std::fopen("/dev/null", "w")) {
             dup2(untilFirstLine ? fds[1] : fileno(null), 1);
             dup2(fileno(null), 2);
@@ -130,6 +150,7 @@ Run runGame(std::vector<std::string> args, bool untilFirstLine = false) {
     wait4(pid, &status, 0, &usage);
     if (!untilFirstLine) r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.peakMiB = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    if (cache == ShaderCache::Empty) fs::remove_all(cacheDir, ec);
     r.ok = sawLine && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -178,8 +199,12 @@ void BM_HeadlessRealTime(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessRealTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// 0: headless; 1: in a window, the shader cache warm; 2: in a window, a first start (the
+// shader cache empty).
 void BM_ColdStart(benchmark::State& state) {
     const bool windowed = state.range(0) != 0;
+    const ShaderCache cache =
+        !windowed ? ShaderCache::User : (state.range(0) == 2 ? ShaderCache::Empty : ShaderCache::Warm);
     if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("no display (make bench runs this under Xvfb)");
         for (auto _ : state) {
@@ -191,20 +216,24 @@ void BM_ColdStart(benchmark::State& state) {
     std::vector<std::string> args{"--script", firstFrameScript().string()};
     if (!windowed) args.insert(args.begin(), "--headless");
     for (auto _ : state) {
-        runGame(args, true);  // the files are in the page cache from here on, as for a player
+        // The files are in the page cache from here on, as for a player (and a warm shader
+        // cache is filled).
+        runGame(args, true, cache);
         for (int i = 0; i < 9; ++i) {
-            const Run r = runGame(args, true);
+            const Run r = runGame(args, true, cache);
             ok = ok && r.ok;
             times.push_back(r.seconds * 1000);
         }
     }
     if (!ok) state.SkipWithError("a run did not end cleanly");
     report(state,
-           windowed ? "cold start to the first frame, windowed (software GL)"
-                    : "cold start to the first frame, headless",
+           !windowed ? "cold start to the first frame, headless"
+           : cache == ShaderCache::Warm
+               ? "cold start to the first frame, windowed (software GL, shader cache warm)"
+               : "cold start to the first frame, windowed (software GL, first start: shader cache empty)",
            median(times), windowed ? 250 : 50, "ms", true);
 }
-BENCHMARK(BM_ColdStart)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStart)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One cold load of `scene` in a fresh child process; milliseconds, or -1.
 double coldLoad(const std::string& scene) {
@@ -270,8 +299,12 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// 0: headless; 1: in a window, the shader cache warm; 2: in a window, the shader cache empty
+// (compiling takes memory of its own).
 void BM_PeakMemory(benchmark::State& state) {
     const bool windowed = state.range(0) != 0;
+    const ShaderCache cache =
+        !windowed ? ShaderCache::User : (state.range(0) == 2 ? ShaderCache::Empty : ShaderCache::Warm);
     if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("no display (make bench runs this under Xvfb)");
         for (auto _ : state) {
@@ -281,10 +314,13 @@ void BM_PeakMemory(benchmark::State& state) {
     std::vector<double> peaks;
     bool ok = true;
     for (auto _ : state) {
+        if (cache == ShaderCache::Warm)
+            runGame({"--script", firstFrameScript().string()}, true, cache);  // fills the cache
         for (int i = 0; i < 3; ++i) {
             const Run r =
                 windowed ? runGame({"--scene", "TestTrack", "--frames", "300", "--script",
-                                    driveScript(300).string()})
+                                    driveScript(300).string()},
+                                   false, cache)
                          : runGame({"--headless", "--dt", "0.02", "--script",
                                     driveScript(300).string()});
             ok = ok && r.ok;
@@ -293,10 +329,12 @@ void BM_PeakMemory(benchmark::State& state) {
     }
     if (!ok) state.SkipWithError("a run did not end cleanly");
     report(state,
-           windowed ? "peak memory, TestTrack in a window (300 frames driven)"
-                    : "peak memory, headless TestTrack driven for 300 s",
+           !windowed ? "peak memory, headless TestTrack driven for 300 s"
+           : cache == ShaderCache::Warm
+               ? "peak memory, TestTrack in a window (300 frames driven, shader cache warm)"
+               : "peak memory, TestTrack in a window (300 frames driven, shader cache empty)",
            median(peaks), windowed ? 150 : 60, "MiB", true);
 }
-BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

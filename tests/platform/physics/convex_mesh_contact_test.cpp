@@ -5,6 +5,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +190,34 @@ class ConvexMeshContactTest : public test::EngineFixture {
         return bodies;
     }
 
+    // Both worlds hold the same manifolds with the same points; counts the touching ones.
+    ::testing::AssertionResult sameManifolds(int step, int& touching) {
+        btCollisionDispatcher& da = dispatcherOf(engine());
+        btCollisionDispatcher& db = dispatcherOf(*twin_);
+        if (da.getNumManifolds() != db.getNumManifolds())
+            return ::testing::AssertionFailure()
+                   << "step " << step << ": " << da.getNumManifolds() << " manifolds against "
+                   << db.getNumManifolds();
+        for (int m = 0; m < da.getNumManifolds(); ++m) {
+            const btPersistentManifold& ma = *da.getManifoldByIndexInternal(m);
+            const btPersistentManifold& mb = *db.getManifoldByIndexInternal(m);
+            if (ma.getNumContacts() != mb.getNumContacts() ||
+                ma.getBody0()->getCollisionShape()->getShapeType() !=
+                    mb.getBody0()->getCollisionShape()->getShapeType())
+                return ::testing::AssertionFailure()
+                       << "step " << step << ", manifold " << m << ": " << ma.getNumContacts()
+                       << " points against " << mb.getNumContacts();
+            for (int p = 0; p < ma.getNumContacts(); ++p)
+                if (!samePoint(ma.getContactPoint(p), mb.getContactPoint(p)))
+                    return ::testing::AssertionFailure()
+                           << "step " << step << ", manifold " << m << ", point " << p
+                           << ": depth " << ma.getContactPoint(p).getDistance() << " against "
+                           << mb.getContactPoint(p).getDistance();
+            touching += ma.getNumContacts() > 0;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<eng::Engine> twin_;
 };
 
@@ -255,25 +285,58 @@ TEST_P(ConvexMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
                 << "step " << step << ", body " << i << ": (" << pa.x << ", " << pa.y << ", "
                 << pa.z << ") against (" << pb.x << ", " << pb.y << ", " << pb.z << ")";
         }
-        btCollisionDispatcher& da = dispatcherOf(engine());
-        btCollisionDispatcher& db = dispatcherOf(*twin_);
-        ASSERT_EQ(da.getNumManifolds(), db.getNumManifolds()) << "step " << step;
-        for (int m = 0; m < da.getNumManifolds(); ++m) {
-            const btPersistentManifold& ma = *da.getManifoldByIndexInternal(m);
-            const btPersistentManifold& mb = *db.getManifoldByIndexInternal(m);
-            ASSERT_EQ(ma.getNumContacts(), mb.getNumContacts()) << "step " << step << ", manifold " << m;
-            ASSERT_EQ(ma.getBody0()->getCollisionShape()->getShapeType(),
-                      mb.getBody0()->getCollisionShape()->getShapeType());
-            for (int p = 0; p < ma.getNumContacts(); ++p)
-                ASSERT_TRUE(samePoint(ma.getContactPoint(p), mb.getContactPoint(p)))
-                    << "step " << step << ", manifold " << m << ", point " << p << ": depth "
-                    << ma.getContactPoint(p).getDistance() << " against "
-                    << mb.getContactPoint(p).getDistance();
-            touching += ma.getNumContacts() > 0;
-        }
+        ASSERT_TRUE(sameManifolds(step, touching));
     }
     // The body reaches the ground: the comparison is not one of two empty manifolds.
     EXPECT_GT(touching, 0);
+}
+
+// Each step every shape is put somewhere new on the mesh, turned at random, from a hand's
+// breadth above it to deep inside it: every point is made afresh, also in the penetrating
+// and edge-on cases that simulated bodies seldom reach.
+TEST_F(ConvexMeshContactTest, ShapesPutAtRandomOnTheMeshGetTheSamePoints) {
+    const struct {
+        Vec3 box;         // a box of this size, or
+        int capsuleAxis;  // a capsule along this axis
+    } shapes[] = {{{1, 1, 1}, -1}, {{2, 0.1f, 0.5f}, -1}, {{1.7f, 0.6f, 4}, -1}, {{}, 1}, {{}, 0}};
+    std::vector<eng::GameObject*> bodies[2];
+    for (int k = 0; k < 2; ++k) {
+        eng::Engine& e = k == 0 ? engine() : *twin_;
+        Case ground{};
+        ground.copies = 0;
+        build(e, ground);
+        for (const auto& s : shapes) {
+            eng::GameObject& body = e.createObject("Body");
+            body.addComponent<eng::Rigidbody>().useGravity = false;
+            if (s.capsuleAxis >= 0) {
+                auto& capsule = body.addComponent<eng::CapsuleCollider>();
+                capsule.radius = 0.3f;
+                capsule.height = 1.4f;
+                capsule.direction = s.capsuleAxis;
+            } else {
+                body.addComponent<eng::BoxCollider>().size = s.box;
+            }
+            bodies[k].push_back(&body);
+        }
+    }
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> across(-4.5f, 4.5f), depth(-0.6f, 0.15f), angle(0, 360);
+    int touching = 0;
+    for (int step = 0; step < 300; ++step) {
+        for (size_t i = 0; i < std::size(shapes); ++i) {
+            const float x = across(random), z = across(random), y = 0.15f * x + depth(random);
+            const Quat q = eng::eulerToQuat(Vec3(angle(random), angle(random), angle(random)));
+            for (auto& side : bodies) {
+                side[i]->transform().setPositionAndRotation(Vec3(x, y + 0.5f, z), q);
+                side[i]->getComponent<eng::Rigidbody>()->setVelocity(Vec3(0));
+                side[i]->getComponent<eng::Rigidbody>()->setAngularVelocity(Vec3(0));
+            }
+        }
+        eng::PhysicsWorld::of(engine())->physicsStep(engine(), 0.02f);
+        eng::PhysicsWorld::of(*twin_)->physicsStep(*twin_, 0.02f);
+        ASSERT_TRUE(sameManifolds(step, touching));
+    }
+    EXPECT_GT(touching, 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvexMeshContactCase, ::testing::ValuesIn(kCases),

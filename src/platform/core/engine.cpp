@@ -108,6 +108,10 @@ void Engine::step(double realSeconds) {
         if (!c || !(c->callbackMask_ & kFrameBit) || !c->started_ || !c->isActiveAndEnabled())
             continue;
         c->onFrame();
+        // A type without the callback has just said so: it leaves the list at the frame's
+        // end. The entry is read again: the call may have freed the component (a scene
+        // unloaded at once), which nulls it.
+        if (Component* d = frameList_[i]; d && !(d->callbackMask_ & kFrameBit)) listsDirty_ = true;
     }
     // 4. late frame
     for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
@@ -115,6 +119,7 @@ void Engine::step(double realSeconds) {
         if (!c || !(c->callbackMask_ & kLateBit) || !c->started_ || !c->isActiveAndEnabled())
             continue;
         c->onLateFrame();
+        if (Component* d = lateList_[i]; d && !(d->callbackMask_ & kLateBit)) listsDirty_ = true;
     }
     // 5. timed sequences
     resumeSequences();
@@ -145,6 +150,8 @@ void Engine::runPhysicsSteps() {
             if (!c || !(c->callbackMask_ & kPhysicsBit) || !c->started_ || !c->isActiveAndEnabled())
                 continue;
             c->onPhysicsStep();
+            if (Component* d = physicsList_[i]; d && !(d->callbackMask_ & kPhysicsBit))
+                listsDirty_ = true;
         }
         for (auto& s : systems_)
             s->physicsStep(*this, float(dt));

@@ -122,6 +122,38 @@ TEST_F(Lifecycle, StartWaitsForEnabledAndComesBeforeTheFirstStepOrFrame) {
     EXPECT_THAT(take(), ElementsAre("P.enable", "P.start", "P.frame", "P.late"));
 }
 
+// Per-frame lists drop a component once its type turns out not to have a callback (the
+// base's empty one ran); the others keep their order, frame after frame, with components
+// added and destroyed on the way.
+class FrameOnly : public eng::Component {
+  public:
+    void onFrame() override { g_events.push_back(gameObject().name() + ".frame"); }
+};
+
+TEST_F(Lifecycle, ComponentsWithoutAStepCallbackLeaveTheListsAndTheOthersKeepTheirOrder) {
+    engine().createObject("A").addComponent<Probe>();
+    engine().createObject("B").addComponent<FrameOnly>();
+    engine().createObject("C").addComponent<Probe>();
+    engine().createObject("D").addComponent<eng::Component>();
+    stepFrames(1, 0.02);
+    take();
+    const std::vector<std::string> frame{"A.physics", "C.physics", "A.frame", "B.frame",
+                                         "C.frame",   "A.late",    "C.late"};
+    for (int i = 0; i < 3; ++i) {
+        stepFrames(1, 0.02);
+        EXPECT_EQ(take(), frame) << "frame " << i;
+    }
+    engine().createObject("E").addComponent<Probe>();
+    stepFrames(1, 0.02);
+    take();  // E starts
+    engine().destroy(engine().find("A"));
+    stepFrames(1, 0.02);
+    take();
+    stepFrames(1, 0.02);
+    EXPECT_THAT(take(), ElementsAre("C.physics", "E.physics", "B.frame", "C.frame", "E.frame",
+                                    "C.late", "E.late"));
+}
+
 TEST_F(Lifecycle, DestructionIsDeferredAndHandlesThenReadNull) {
     auto& o = engine().createObject("D");
     auto& child = engine().createObject("DC", &o.transform());

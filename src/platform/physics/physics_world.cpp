@@ -14,6 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/convex_mesh_contact.h"
 #include "platform/physics/lean_dynamics_world.h"
+#include "platform/physics/ray_query.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/physics/wheel_solver.h"
@@ -104,7 +105,43 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
                         ->getHalfExtentsWithMargin());
             return false;
         }
+        // A static triangle mesh: Bullet's ray test of it, through the mesh's grid of leaves.
+        if (meshes_ && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            const_cast<RayCallback*>(this)->castMesh(
+                o, *static_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(shape)));
+            return false;
+        }
         return true;
+    }
+    // What Bullet's rayTestSingleInternal does for a triangle mesh: the ray in the mesh's
+    // frame, each triangle hit reported with its normal turned into the world.
+    struct MeshHits : btTriangleRaycastCallback {
+        MeshHits(const btVector3& from, const btVector3& to, RayCallback& result,
+                 const btCollisionObject* object, const btTransform& pose)
+            : btTriangleRaycastCallback(from, to, result.m_flags), result_(result),
+              object_(object), pose_(pose) {}
+        btScalar reportHit(const btVector3& hitNormalLocal, btScalar hitFraction, int partId,
+                           int triangleIndex) override {
+            btCollisionWorld::LocalShapeInfo shapeInfo;
+            shapeInfo.m_shapePart = partId;
+            shapeInfo.m_triangleIndex = triangleIndex;
+            btVector3 hitNormalWorld = pose_.getBasis() * hitNormalLocal;
+            btCollisionWorld::LocalRayResult rayResult(object_, &shapeInfo, hitNormalWorld,
+                                                       hitFraction);
+            return result_.addSingleResult(rayResult, true);
+        }
+        RayCallback& result_;
+        const btCollisionObject* object_;
+        btTransform pose_;
+    };
+    void castMesh(const btCollisionObject* o, btBvhTriangleMeshShape& mesh) {
+        const btTransform& pose = o->getWorldTransform();
+        btTransform worldToObject = pose.inverse();
+        btVector3 fromLocal = worldToObject * from_;
+        btVector3 toLocal = worldToObject * to_;
+        MeshHits hits(fromLocal, toLocal, *this, o, pose);
+        hits.m_hitFraction = m_closestHitFraction;
+        meshes_->performRaycast(mesh, hits, fromLocal, toLocal);
     }
     // Slab test in the box's frame. A ray that starts inside the box does not hit it.
     void castBox(const btCollisionObject* o, int child, const btTransform& pose,
@@ -159,6 +196,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         m_collisionObject = r.m_collisionObject;
         best = h;
         bestFraction = float(r.m_hitFraction);
+        bestTriangle = child;
         return r.m_hitFraction;
     }
     btVector3 from_, to_;
@@ -167,8 +205,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     bool upCheck_ = false;
     btVector3 up_{0, 1, 0};
     float minUpDot_ = -2;
+    MeshRayCache* meshes_ = nullptr;
     RaycastHit best;
     float bestFraction = 1;
+    int bestTriangle = -1;
     std::vector<RaycastHit> hits;
 };
 
@@ -251,7 +291,8 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     ConvexMeshContacts meshContacts{dispatcher, config};  // boxes, capsules against meshes
-    btDbvtBroadphase broadphase;
+    RayBroadphase broadphase;
+    MeshRayCache meshRays;
     btSequentialImpulseConstraintSolver solver;
     LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     OverlapFilter filter;
@@ -695,6 +736,7 @@ void PhysicsWorld::dropStandalone(Collider& c) {
     contacts_.structureChanged();
     if (c.object_) world_->removeCollisionObject(c.object_.get());
     c.object_.reset();
+    if (c.shape_) impl_->meshRays.forget(c.shape_.get());
     c.shape_.reset();
 }
 
@@ -804,6 +846,8 @@ void PhysicsWorld::physicsStep(Engine&, float dt) {
 
 void PhysicsWorld::runWheels(float dt) {
     contacts_.beginStep();
+    // The wheels' rays share what the broadphase gathers around them (the trees stay put).
+    beginRayBatch();
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
         // The pose at the step's start, for the sweep of a fast body; most bodies are not
@@ -816,6 +860,7 @@ void PhysicsWorld::runWheels(float dt) {
                 rb->stepStartBasis_[3 * r + c] = B[r][c];
         if (rb->solver_) rb->solver_->step(dt);
     }
+    endRayBatch();
     // Awake now (the wheels wake what they drive over): these may collide in this step.
     for (Rigidbody* rb : bodies_)
         if (rb->body_ && rb->body_->isActive()) contacts_.markAwake(*rb->body_);
@@ -918,6 +963,7 @@ bool PhysicsWorld::raycast(const Vec3& from, const Vec3& to, RaycastHit& hit,
     if (structureDirty_ || syncedFrame_ != engine_.time().frameCount) sync();
     if (from == to) return false;
     RayCallback cb(toBt(from), toBt(to), filter, false);
+    if (rayShortcuts_) cb.meshes_ = &impl_->meshRays;
     world_->rayTest(cb.from_, cb.to_, cb);
     if (!cb.hasHit()) return false;
     hit = cb.best;
@@ -929,6 +975,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& from, const Vec3& t
     if (structureDirty_ || syncedFrame_ != engine_.time().frameCount) sync();
     if (from == to) return {};
     RayCallback cb(toBt(from), toBt(to), filter, true);
+    if (rayShortcuts_) cb.meshes_ = &impl_->meshRays;
     world_->rayTest(cb.from_, cb.to_, cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         return a.distance < b.distance;
@@ -959,6 +1006,7 @@ bool PhysicsWorld::groundRay(const Vec3& from, const Vec3& to, const QueryFilter
     cb.upCheck_ = true;
     cb.up_ = toBt(up);
     cb.minUpDot_ = minUpDot;
+    if (rayShortcuts_) cb.meshes_ = &impl_->meshRays;
     world_->rayTest(cb.from_, cb.to_, cb);
     if (!cb.hasHit()) return false;
     hit.fraction = cb.bestFraction;
@@ -966,7 +1014,16 @@ bool PhysicsWorld::groundRay(const Vec3& from, const Vec3& to, const QueryFilter
     hit.normal = cb.best.normal;
     hit.collider = cb.best.collider;
     hit.object = cb.m_collisionObject;
+    hit.triangle = cb.bestTriangle;
     return true;
+}
+
+void PhysicsWorld::beginRayBatch() {
+    if (rayShortcuts_) impl_->broadphase.beginBatch();
+}
+
+void PhysicsWorld::endRayBatch() {
+    impl_->broadphase.endBatch();
 }
 
 bool PhysicsWorld::sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,

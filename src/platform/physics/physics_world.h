@@ -45,6 +45,7 @@ struct SweepHit {
     Vec3 point{0}, normal{0, 1, 0};
     Collider* collider = nullptr;
     const btCollisionObject* object = nullptr;
+    int triangle = -1;  ///< of a triangle mesh, or the part of a body; -1 for others
 };
 
 class PhysicsWorld : public EngineSystem {
@@ -79,6 +80,14 @@ class PhysicsWorld : public EngineSystem {
     /// The closest hit of a ray whose normal is not steeper than `minUpDot` against `up`.
     bool groundRay(const Vec3& from, const Vec3& to, const QueryFilter& filter, const Vec3& up,
                    float minUpDot, SweepHit& hit);
+
+    /// Short rays cast between these two share one gathering of the broadphase's leaves
+    /// near them (the wheels' rays of a step do); nothing may add, move or remove a
+    /// collider in between. The hits are those of Bullet's own walks, ties included.
+    void beginRayBatch();
+    void endRayBatch();
+    /// Off: every ray walks Bullet's own trees, for comparing the shortcuts against.
+    void setRayShortcuts(bool on) { rayShortcuts_ = on; }
 
     /// Brings the Bullet world up to date with the components (structure and moved static
     /// or trigger colliders). Each step does it; casts do it once per frame.
@@ -128,6 +137,7 @@ class PhysicsWorld : public EngineSystem {
     btDiscreteDynamicsWorld* world_ = nullptr;
     Vec3 gravity_{0, -9.81f, 0};
     bool queriesHitTriggers_ = true;
+    bool rayShortcuts_ = true;
     bool structureDirty_ = false;
     uint64_t steps_ = 0;
     uint64_t syncedFrame_ = ~0ull;

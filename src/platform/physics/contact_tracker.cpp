@@ -141,6 +141,7 @@ void ContactTracker::collect(btDispatcher& d) {
                 frozen(o0) && frozen(o1)) {
                 for (uint32_t r = was.firstRun; r < was.firstRun + was.runCount; ++r) {
                     Run run = prevRuns_[r];
+                    run.kept = true;
                     const uint32_t from = run.first;
                     run.first = uint32_t(runPoints_.size());
                     runPoints_.insert(runPoints_.end(), prevRunPoints_.begin() + from,
@@ -175,8 +176,8 @@ void ContactTracker::collect(btDispatcher& d) {
             const bool flip = k0 > k1;
             const uint64_t ka = flip ? k1 : k0, kb = flip ? k0 : k1;
             if (runs_.size() == seen.firstRun || runs_.back().ka != ka || runs_.back().kb != kb)
-                runs_.push_back(
-                    {ka, kb, flip ? c1 : c0, flip ? c0 : c1, uint32_t(runPoints_.size()), 0});
+                runs_.push_back({ka, kb, flip ? c1 : c0, flip ? c0 : c1,
+                                 uint32_t(runPoints_.size()), 0, false});
             ++runs_.back().count;
             // Seen from a: the point on b's surface, the normal from b towards a.
             ContactPoint& cp = runPoints_.emplace_back();
@@ -204,8 +205,34 @@ void ContactTracker::collect(btDispatcher& d) {
     }
     next_.clear();
     nextPoints_.clear();
+    size_t o = 0;  // walks the last step's pairs (by key, as these)
     for (size_t i = 0; i < order_.size();) {
         const Run& run = runs_[order_[i]];
+        size_t j = i;
+        bool allKept = true;
+        for (; j < order_.size() && runs_[order_[j]].ka == run.ka && runs_[order_[j]].kb == run.kb;
+             ++j)
+            allKept = allKept && runs_[order_[j]].kept;
+        while (o < live_.size() && keyLess(live_[o].ka, live_[o].kb, run.ka, run.kb))
+            ++o;
+        const Pair* was = o < live_.size() && !live_[o].gone && live_[o].ka == run.ka &&
+                                  live_[o].kb == run.kb
+                              ? &live_[o]
+                              : nullptr;
+        // A pair made only of runs taken over, as many as it had: the same runs in the same
+        // order (they sit where they sat in Bullet's list), so the same points, sorted the
+        // same way, and the same impulse.
+        if (allKept && was && was->runs == j - i) {
+            Pair pr = *was;
+            pr.first = uint32_t(nextPoints_.size());
+            nextPoints_.insert(nextPoints_.end(), livePoints_.begin() + was->first,
+                               livePoints_.begin() + was->first + was->count);
+            if (!(pr.restingVelocity && atRest(pr.bodyA) && atRest(pr.bodyB)))
+                readRelativeVelocity(pr, nextPoints_[pr.first].point);
+            next_.push_back(std::move(pr));
+            i = j;
+            continue;
+        }
         Pair pr;
         pr.ka = run.ka;
         pr.kb = run.kb;
@@ -216,12 +243,11 @@ void ContactTracker::collect(btDispatcher& d) {
         pr.bodyA = bodyOf(*run.a);
         pr.bodyB = bodyOf(*run.b);
         pr.trigger = run.a->isTrigger || run.b->isTrigger;
+        pr.runs = uint32_t(j - i);
         pr.first = uint32_t(nextPoints_.size());
-        size_t j = i;
-        for (; j < order_.size() && runs_[order_[j]].ka == pr.ka && runs_[order_[j]].kb == pr.kb;
-             ++j)
-            for (uint32_t k = 0; k < runs_[order_[j]].count; ++k) {
-                const ContactPoint& cp = runPoints_[runs_[order_[j]].first + k];
+        for (size_t r = i; r < j; ++r)
+            for (uint32_t k = 0; k < runs_[order_[r]].count; ++k) {
+                const ContactPoint& cp = runPoints_[runs_[order_[r]].first + k];
                 nextPoints_.push_back(cp);
                 pr.impulse += cp.impulse;
             }

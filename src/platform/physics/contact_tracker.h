@@ -67,6 +67,7 @@ class ContactTracker {
         bool restingVelocity = false;
         bool gone = false;              // ended early (a side left the world)
         uint32_t first = 0, count = 0;  // into the list's points, deepest first
+        uint32_t runs = 0;              // the runs it was made of
         Vec3 relativeVelocity{0};       // a minus b at the deepest point
         float impulse = 0;
     };
@@ -74,6 +75,7 @@ class ContactTracker {
         uint64_t ka, kb;
         Collider *a, *b;
         uint32_t first, count;  // into runPoints_, seen from a
+        bool kept;              // taken over from the last step (its manifold slept)
     };
     struct Event {
         Kind kind;

@@ -1425,6 +1425,9 @@ class ConvexTriangleCallback : public btTriangleCallback {
         // box (a capsule's is the segment between its caps' centres), and the gap past which
         // no point comes.
         triangleToConvex_ = convexInTriangleSpace.inverse();
+        // The early out turns each triangle's normal into the shape's frame with this
+        // inverse; the shape does not move during the pass, so it is the same every time.
+        inverseBasis_ = convexWrap_->getWorldTransform().getBasis().inverse();
         if (box_) {
             half_ = box_->getImplicitShapeDimensions();
         } else {
@@ -1451,7 +1454,7 @@ class ConvexTriangleCallback : public btTriangleCallback {
             btVector3 normal = (v1 - v0).cross(v2 - v0);
             normal.normalize();
             const btTransform& pose = convexWrap_->getWorldTransform();
-            btVector3 localPt = supportWithMargin(pose.getBasis().inverse() * normal);
+            btVector3 localPt = supportWithMargin(inverseBasis_ * normal);
             btVector3 worldPt = pose * localPt;
             btScalar projPt = normal.dot(worldPt);
             btScalar projTr = normal.dot(v0);
@@ -1459,7 +1462,7 @@ class ConvexTriangleCallback : public btTriangleCallback {
                 manifold->getContactBreakingThreshold() + out_->m_closestPointDistanceThreshold;
             if (projTr - projPt > threshold) return;
             normal *= -1;
-            localPt = supportWithMargin(pose.getBasis().inverse() * normal);
+            localPt = supportWithMargin(inverseBasis_ * normal);
             worldPt = pose * localPt;
             projPt = normal.dot(worldPt);
             projTr = normal.dot(v0);
@@ -1575,6 +1578,7 @@ class ConvexTriangleCallback : public btTriangleCallback {
     btScalar marginTriangle_ = 0;
     bool stock_ = true;
     btTransform triangleToConvex_ = btTransform::getIdentity();
+    btMatrix3x3 inverseBasis_ = btMatrix3x3::getIdentity();
     btVector3 half_{0, 0, 0};
     btScalar reach_ = 0, scale_ = 0;
 };

@@ -74,13 +74,15 @@ GLuint glTextureName(Texture* t) {
     if (t->glName == 0 || t->uploadedVersion != t->version()) {
         if (t->glName == 0) glGenTextures(1, &t->glName);
         glBindTexture(GL_TEXTURE_2D, t->glName);
-        // Our pixels start at the top row; GL's first row is v = 0, the bottom.
+        // Our pixels start at the top row; GL's first row is v = 0, the bottom. Read, not
+        // written: a picture whose pixels can be made again is then held in GL alone.
+        const std::vector<uint8_t>& pixels = static_cast<const Texture&>(*t).pixels();
         const size_t row = size_t(t->width()) * 4;
-        std::vector<uint8_t> flipped(t->pixels().size());
+        std::vector<uint8_t> flipped(pixels.size());
         for (int y = 0; y < t->height(); ++y)
-            std::copy_n(&t->pixels()[size_t(t->height() - 1 - y) * row], row,
-                        &flipped[size_t(y) * row]);
+            std::copy_n(&pixels[size_t(t->height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
         uploadTexture2D(t->width(), t->height(), 4, flipped.data(), t->mipmaps);
+        t->dropPixels();
         const bool nearest = t->filter == TextureFilter::Nearest;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         t->mipmaps ? (nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR)

@@ -185,9 +185,18 @@ std::shared_ptr<Texture> Texture::deferred(int width, int height,
                                            std::function<std::shared_ptr<Texture>()> make,
                                            bool anyThread) {
     std::shared_ptr<Texture> t(new Texture(Deferred{}, width, height));
+    if (anyThread) t->remake_ = make;
     t->make_ = std::move(make);
     t->anyThread_ = anyThread;
     return t;
+}
+
+bool Texture::dropPixels() {
+    if (!remake_ || !pristine_ || make_) return false;
+    std::vector<uint8_t>().swap(pixels_);
+    make_ = remake_;
+    pristine_ = false;
+    return true;
 }
 
 void Texture::makeTogether(const std::vector<const Texture*>& pictures) {
@@ -223,6 +232,7 @@ void Texture::makeNow() const {
         pixels_ = std::move(t->pixels());
     else
         pixels_.assign(size_t(width_) * size_t(height_) * 4, 255);
+    pristine_ = bool(remake_);
 }
 
 Texture::~Texture() {
@@ -298,6 +308,7 @@ Color Texture::pixel(int x, int y) const {
 void Texture::setPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     made();
+    pristine_ = false;
     uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);

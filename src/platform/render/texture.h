@@ -58,6 +58,11 @@ class Texture {
     /// they are. Each picture's pixels are exactly what its first use would have made.
     /// Main thread; in the browser build (no threads) it leaves them all to their first use.
     static void makeTogether(const std::vector<const Texture*>& pictures);
+    /// Frees the pixels of a picture that can make them again exactly as they are: one made
+    /// on any thread (a procedural picture) that nothing has written to since. The next
+    /// read makes them again. The GL renderer calls it once it has uploaded a picture, so
+    /// the picture is held once, in its GL texture. False (and nothing freed) otherwise.
+    bool dropPixels();
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -85,6 +90,7 @@ class Texture {
     /// RGBA8, row 0 at the top, width*height*4 bytes. Call markChanged() after editing.
     std::vector<uint8_t>& pixels() {
         made();
+        pristine_ = false;  // they may be written to
         return pixels_;
     }
     const std::vector<uint8_t>& pixels() const {
@@ -121,6 +127,10 @@ class Texture {
     mutable std::vector<uint8_t> pixels_;
     mutable std::function<std::shared_ptr<Texture>()> make_;
     bool anyThread_ = false;
+    // A picture made on any thread keeps its maker, and knows whether its pixels are still
+    // exactly what the maker made (nothing asked for them writable since).
+    std::function<std::shared_ptr<Texture>()> remake_;
+    mutable bool pristine_ = false;
     uint32_t version_ = 1;
 };
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/render/texture.h"
 #include "platform/render/window.h"
 #include "support/run_process.h"
 
@@ -108,6 +110,79 @@ TEST(GlTextureTest, MipLevelsMatchTheDriversOwn) {
         EXPECT_EQ(levels, expected);
         glDeleteTextures(1, &ours);
         glDeleteTextures(1, &drivers);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Once uploaded, a procedural picture nobody has written to is held in its GL texture
+// alone; a later read makes its pixels again, the same as before. Pictures that cannot be
+// made again as they are (written to, asked for writable, or made on the main thread only)
+// keep their pixels, and what they hold is what GL gets.
+TEST(GlTextureTest, PixelsFreedAfterUploadComeBackTheSame) {
+    if (!withDisplay("GlTextureTest.PixelsFreedAfterUploadComeBackTheSame")) return;
+    std::string error;
+    eng::WindowConfig cfg;
+    cfg.width = 64;
+    cfg.height = 64;
+    auto window = eng::Window::open(cfg, error);
+    ASSERT_TRUE(window) << error;
+
+    auto picture = [](int seed) {
+        auto t = std::make_shared<eng::Texture>(8, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                t->setPixel(x, y, {float((x * 31 + y * 17 + seed) % 256) / 255.f, 0.5f,
+                                   float(x) / 8.f, 1});
+        return t;
+    };
+    // What GL holds at level 0, rows from the top as the picture keeps them.
+    auto uploaded = [](GLuint name) {
+        int w = 0, h = 0;
+        const auto px = levelPixels(name, 0, 4, w, h);
+        std::vector<uint8_t> top(px.size());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&px[size_t(h - 1 - y) * size_t(w) * 4], size_t(w) * 4,
+                        &top[size_t(y) * size_t(w) * 4]);
+        return top;
+    };
+    enum class Use { None, Written, AskedWritable };
+    struct Case {
+        const char* what;
+        bool anyThread;
+        Use use;
+        bool freed;
+    } cases[] = {{"procedural, untouched", true, Use::None, true},
+                 {"procedural, a pixel written", true, Use::Written, false},
+                 {"procedural, asked for writable", true, Use::AskedWritable, false},
+                 {"made on the main thread only", false, Use::None, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int made = 0;
+        auto t = eng::Texture::deferred(
+            8, 4, [&made, &picture] { return ++made, picture(3); }, c.anyThread);
+        std::vector<uint8_t> expected = picture(3)->pixels();
+        if (c.use == Use::Written) {
+            t->setPixel(2, 1, {1, 0, 0, 1});
+            t->markChanged();
+            expected = static_cast<const eng::Texture&>(*t).pixels();
+        } else if (c.use == Use::AskedWritable) {
+            (void)t->pixels();
+        }
+        const GLuint name = eng::glTextureName(t.get());
+        ASSERT_NE(name, 0u);
+        EXPECT_TRUE(uploaded(name) == expected);
+        EXPECT_EQ(!t->pixelsMade(), c.freed);
+        const int madeBefore = made;
+        EXPECT_TRUE(static_cast<const eng::Texture&>(*t).pixels() == expected)
+            << "read again after the upload";
+        EXPECT_EQ(made, madeBefore + (c.freed ? 1 : 0));
+        // Changed after all: the pixels held (made again if they were freed) go up again.
+        t->setPixel(0, 0, {0, 1, 0, 1});
+        t->markChanged();
+        expected = static_cast<const eng::Texture&>(*t).pixels();
+        EXPECT_EQ(eng::glTextureName(t.get()), name);
+        EXPECT_TRUE(uploaded(name) == expected);
+        EXPECT_TRUE(t->pixelsMade()) << "a written picture keeps its pixels";
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -107,6 +107,7 @@ void ContactTracker::collect(btDispatcher& d) {
     // were while the manifold list and the colliders' structure stay the same.
     const bool mayReuse = structureEpoch_ == seenEpoch_;
     seenEpoch_ = structureEpoch_;
+    epochSame_ = mayReuse;
     const int n = d.getNumManifolds();
     // When every manifold is as it was, so are the pairs: they stay the live ones, and only
     // their bodies' velocities are read again (code may set a sleeping body's velocity).
@@ -271,24 +272,32 @@ void ContactTracker::diffAndDeliver() {
     // One merge walk of the new pairs against the last step's (both sorted by key). The new
     // pairs come first, in key order, then the ended ones, as they always have.
     events_.clear();
+    const uint64_t stamp = GameObject::lastComponentStamp();
+    // A pair that took no stays at the last check takes none now while no object got a new
+    // component and no collider moved to another body since.
+    const bool keepNoStays = epochSame_ && stamp == lastDiffStamp_;
+    lastDiffStamp_ = stamp;
     if (sameAsLive_) {
         // Nothing began or ended: the live pairs stay, and those with a listener stay on.
-        const uint64_t stamp = GameObject::lastComponentStamp();
         if (stayersKnown_ && stayersStamp_ == stamp) {
             size_t k = 0;
             for (const uint32_t i : stayers_) {
-                const Pair& p = live_[i];
+                Pair& p = live_[i];
                 if (takesStay(*p.rawA) || takesStay(*p.rawB)) {
                     events_.push_back({Kind::Stay, false, i});
                     stayers_[k++] = i;
+                } else {
+                    p.stays = 0;
                 }
             }
             stayers_.resize(k);
         } else {
             stayers_.clear();
             for (size_t i = 0; i < live_.size(); ++i) {
-                const Pair& p = live_[i];
-                if (!p.trigger && (takesStay(*p.rawA) || takesStay(*p.rawB))) {
+                Pair& p = live_[i];
+                const bool takes = !p.trigger && (takesStay(*p.rawA) || takesStay(*p.rawB));
+                p.stays = takes ? 1 : 0;
+                if (takes) {
                     events_.push_back({Kind::Stay, false, uint32_t(i)});
                     stayers_.push_back(uint32_t(i));
                 }
@@ -304,7 +313,8 @@ void ContactTracker::diffAndDeliver() {
     {
         size_t o = 0;
         for (size_t i = 0; i < next_.size(); ++i) {
-            const Pair& p = next_[i];
+            Pair& p = next_[i];
+            p.stays = -1;
             while (o < live_.size() && keyLess(live_[o].ka, live_[o].kb, p.ka, p.kb))
                 ++o;
             const bool known =
@@ -313,8 +323,12 @@ void ContactTracker::diffAndDeliver() {
                 if (!known) events_.push_back({Kind::Enter, false, uint32_t(i)});
             } else if (!known) {
                 events_.push_back({Kind::Begin, false, uint32_t(i)});
-            } else if (takesStay(*p.rawA) || takesStay(*p.rawB)) {
-                events_.push_back({Kind::Stay, false, uint32_t(i)});
+            } else {
+                const bool takes = keepNoStays && live_[o].stays == 0
+                                       ? false
+                                       : takesStay(*p.rawA) || takesStay(*p.rawB);
+                p.stays = takes ? 1 : 0;
+                if (takes) events_.push_back({Kind::Stay, false, uint32_t(i)});
             }
         }
         size_t n = 0;

@@ -68,6 +68,7 @@ class ContactTracker {
         bool gone = false;              // ended early (a side left the world)
         uint32_t first = 0, count = 0;  // into the list's points, deepest first
         uint32_t runs = 0;              // the runs it was made of
+        int8_t stays = -1;              // took stays at the last check (1), none (0), unknown
         Vec3 relativeVelocity{0};       // a minus b at the deepest point
         float impulse = 0;
     };
@@ -120,6 +121,8 @@ class ContactTracker {
     std::vector<uint32_t> stayers_;
     bool stayersKnown_ = false;
     uint64_t stayersStamp_ = 0;
+    uint64_t lastDiffStamp_ = ~0ull;  // the last component stamp when stays were checked
+    bool epochSame_ = false;          // this step's colliders are the last step's
     std::vector<Ref<Component>> targets_;
     Contact contact_;
     int delivering_ = 0;

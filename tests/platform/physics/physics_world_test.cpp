@@ -250,30 +250,46 @@ TEST_F(PhysicsWorldTest, SleepingPairsReportTheirOwnPointsWhileOthersMove) {
 TEST_F(PhysicsWorldTest, AListenerAddedToARestingPairHearsItsStays) {
     // Boxes asleep on bare ground, nothing on them hears stays, so the pairs have gone quiet.
     // A listener added later to a box, to the body that holds a child's collider, or to the
-    // ground hears the stays from the next step on, as many as a box that listened throughout.
-    load(R"({"name": "Floor", "position": [0, -0.5, 0],
-        "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]},
-      {"name": "Box", "position": [0, 0.5, 0],
-        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}]},
-      {"name": "Car", "position": [5, 0.5, 0], "components": [{"type": "Rigidbody", "mass": 10}],
-        "children": [{"name": "Shell", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}]}]},
-      {"name": "Witness", "position": [-5, 0.5, 0],
-        "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]})");
-    run(3);
-    ASSERT_TRUE(body("Box").isSleeping());
-    struct Case {
-        const char* object;
-        int pairs;  // resting pairs the object is a side of
-    };
-    for (const Case& c : {Case{"Box", 1}, Case{"Car", 1}, Case{"Floor", 3}}) {
-        SCOPED_TRACE(c.object);
-        PhysicsRecorder& r = find(c.object)->addComponent<PhysicsRecorder>();
-        const int before = rec("Witness").n("stay");
-        run(0.2);
-        const int steps = rec("Witness").n("stay") - before;
-        ASSERT_GT(steps, 0);
-        EXPECT_EQ(r.n("stay"), steps * c.pairs);
-        EXPECT_EQ(r.n("begin"), 0);
+    // ground hears the stays from the next step on, as many as a box that listened throughout:
+    // with everything asleep, and while a puck slides across the ground elsewhere (the pairs
+    // are then gathered afresh every step).
+    for (const bool puckSlides : {false, true}) {
+        SCOPED_TRACE(puckSlides ? "while a puck slides" : "all asleep");
+        load(std::string(R"({"name": "Floor", "position": [0, -0.5, 0],
+            "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]},
+          {"name": "Box", "position": [0, 0.5, 0],
+            "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}]},
+          {"name": "Car", "position": [5, 0.5, 0], "components": [{"type": "Rigidbody", "mass": 10}],
+            "children": [{"name": "Shell", "position": [0, 0, 0], "components": [{"type": "BoxCollider"}]}]},
+          {"name": "Witness", "position": [-5, 0.5, 0],
+            "components": [{"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "PhysicsRecorder"}]})") +
+             (puckSlides ? R"(, {"name": "Puck", "position": [-30, 0.49, 20],
+            "components": [{"type": "Rigidbody", "mass": 1, "useGravity": false, "freezeRotation": true},
+                           {"type": "SphereCollider", "radius": 0.5}]})"
+                         : ""));
+        auto slide = [&](double seconds) {
+            for (int i = 0; i < int(seconds / 0.02 + 0.5); ++i) {
+                if (puckSlides) body("Puck").setVelocity(Vec3(1, -0.3f, 0));
+                stepFrames(1, 0.02);
+            }
+        };
+        slide(3);
+        ASSERT_TRUE(body("Box").isSleeping());
+        if (puckSlides) ASSERT_FALSE(body("Puck").isSleeping());
+        struct Case {
+            const char* object;
+            int pairs;  // pairs of the object that the puck is not in
+        };
+        for (const Case& c : {Case{"Box", 1}, Case{"Car", 1}, Case{"Floor", 3}}) {
+            SCOPED_TRACE(c.object);
+            PhysicsRecorder& r = find(c.object)->addComponent<PhysicsRecorder>();
+            const int before = rec("Witness").n("stay");
+            slide(0.2);
+            const int steps = rec("Witness").n("stay") - before;
+            ASSERT_GT(steps, 0);
+            EXPECT_EQ(r.n("stay"), steps * (c.pairs + (puckSlides && c.pairs == 3 ? 1 : 0)));
+            EXPECT_EQ(r.n("begin"), 0);
+        }
     }
 }
 

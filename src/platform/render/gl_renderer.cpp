@@ -465,16 +465,33 @@ struct GlRenderer::Impl {
             std::vector<int> minQuality;  ///< per triangle
         };
         std::vector<Group> groups;
+        // Each renderer's group, and each group's size, first: the merged arrays are made at
+        // their size (the static scenery of a level is megabytes, and doubling vectors held
+        // up to twice that while the batches were built).
+        std::vector<std::pair<MeshRenderer*, size_t>> members;
+        std::vector<std::pair<size_t, size_t>> sizes;  ///< floats, indices
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
             if (!m || !m->isStatic || !m->mesh || !m->isActiveAndEnabled()) continue;
-            Group* g = nullptr;
-            for (auto& x : groups)
-                if (x.material == m->material && x.cast == m->castShadows &&
-                    x.receive == m->receiveShadows)
-                    g = &x;
-            if (!g)
-                g = &groups.emplace_back(
-                    Group{m->material, m->castShadows, m->receiveShadows, {}, {}, {}});
+            size_t gi = groups.size();
+            for (size_t i = 0; i < groups.size(); ++i)
+                if (groups[i].material == m->material && groups[i].cast == m->castShadows &&
+                    groups[i].receive == m->receiveShadows)
+                    gi = i;
+            if (gi == groups.size()) {
+                groups.push_back(Group{m->material, m->castShadows, m->receiveShadows, {}, {}, {}});
+                sizes.emplace_back(0, 0);
+            }
+            sizes[gi].first += m->mesh->positions.size() * 8;
+            sizes[gi].second += m->mesh->indices.size();
+            members.emplace_back(m, gi);
+        }
+        for (size_t i = 0; i < groups.size(); ++i) {
+            groups[i].verts.reserve(sizes[i].first);
+            groups[i].indices.reserve(sizes[i].second);
+            groups[i].minQuality.reserve(sizes[i].second / 3);
+        }
+        for (auto& [m, gi] : members) {
+            Group* g = &groups[gi];
             const uint32_t base = uint32_t(g->verts.size() / 8);
             appendVertices(g->verts, *m->mesh, &m->transform().localToWorld());
             for (uint32_t i : m->mesh->indices)
@@ -529,6 +546,10 @@ struct GlRenderer::Impl {
             uploadSurface(b.vao, b.vbo, b.ibo, g.verts, sorted);
             b.count = GLsizei(sorted.size());
             batches.push_back(std::move(b));
+            // The GL buffers hold the group now: its arrays go before the next is sorted.
+            std::vector<float>().swap(g.verts);
+            std::vector<uint32_t>().swap(g.indices);
+            std::vector<int>().swap(g.minQuality);
         }
     }
 

@@ -23,10 +23,12 @@
 #include <BulletCollision/CollisionShapes/btOptimizedBvh.h>
 #include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace eng {
 namespace {
@@ -198,6 +200,7 @@ struct MeshRayCache::Grid {
     const btQuantizedBvhNode* nodes = nullptr;
     int count = 0;
     bool usable = false;
+    bool plainArrays = false;  // the mesh is btTriangleIndexVertexArray's
 
     // Two grids: coarse cells list the leaves a box-only walk of the tree reaches; fine
     // cells list those of their coarse cell that reach into them, with the boxes the ray
@@ -264,7 +267,8 @@ struct MeshRayCache::Grid {
         finePool.clear();
     }
 
-    void build(btOptimizedBvh* tree) {
+    void build(btOptimizedBvh* tree, const btStridingMeshInterface* mesh) {
+        plainArrays = mesh && typeid(*mesh) == typeid(btTriangleIndexVertexArray);
         bvh = tree;
         usable = false;
         nodes = nullptr;
@@ -373,76 +377,93 @@ MeshRayCache::~MeshRayCache() = default;
 
 void MeshRayCache::forget(const btCollisionShape* shape) {
     grids_.erase(shape);
+    lastShape_ = nullptr;
+    lastGrid_ = nullptr;
 }
 
 MeshRayCache::Grid* MeshRayCache::gridOf(btBvhTriangleMeshShape& shape) {
-    auto& slot = grids_[&shape];
     btOptimizedBvh* tree = shape.getOptimizedBvh();
+    if (&shape == lastShape_ && lastGrid_->bvh == tree &&
+        (!lastGrid_->usable || (tree->getQuantizedNodeArray().size() > 0 &&
+                                &tree->getQuantizedNodeArray()[0] == lastGrid_->nodes)))
+        return lastGrid_;
+    auto& slot = grids_[&shape];
+    lastShape_ = &shape;
     if (!slot) {
         slot = std::make_unique<Grid>();
-        slot->build(tree);
+        slot->build(tree, shape.getMeshInterface());
     } else if (slot->bvh != tree ||
                (tree && tree->isQuantized() && tree->getQuantizedNodeArray().size() > 0 &&
                 &tree->getQuantizedNodeArray()[0] != slot->nodes)) {
-        slot->build(tree);
+        slot->build(tree, shape.getMeshInterface());
     }
+    lastGrid_ = slot.get();
     return slot.get();
 }
 
 namespace {
 
 // btBvhTriangleMeshShape::performRaycast's node callback: the triangle as the mesh holds
-// it, scaled, handed to the ray's triangle callback.
-void processNode(btStridingMeshInterface* meshInterface, btTriangleCallback& callback,
-                 int nodeSubPart, int nodeTriangleIndex) {
-    btVector3 triangle[3];
-    const unsigned char* vertexbase;
-    int numverts;
-    PHY_ScalarType type;
-    int stride;
-    const unsigned char* indexbase;
-    int indexstride;
-    int numfaces;
-    PHY_ScalarType indicestype;
+// it, scaled, handed to the ray's triangle callback. The callback locks the mesh's arrays
+// for each node; plain arrays (btTriangleIndexVertexArray) hand out the same pointers
+// every time and need no unlocking, so those are read once per ray and part.
+struct TriangleReader {
+    btStridingMeshInterface* meshInterface;
+    bool plainArrays;
+    int part = -1;
+    const unsigned char* vertexbase = nullptr;
+    int numverts = 0;
+    PHY_ScalarType type = PHY_FLOAT;
+    int stride = 0;
+    const unsigned char* indexbase = nullptr;
+    int indexstride = 0;
+    int numfaces = 0;
+    PHY_ScalarType indicestype = PHY_INTEGER;
 
-    meshInterface->getLockedReadOnlyVertexIndexBase(&vertexbase, numverts, type, stride,
-                                                    &indexbase, indexstride, numfaces,
-                                                    indicestype, nodeSubPart);
-
-    const unsigned int* gfxbase =
-        reinterpret_cast<const unsigned int*>(indexbase + nodeTriangleIndex * indexstride);
-
-    const btVector3& meshScaling = meshInterface->getScaling();
-    for (int j = 2; j >= 0; j--) {
-        int graphicsindex = 0;
-        switch (indicestype) {
-            case PHY_INTEGER: graphicsindex = int(gfxbase[j]); break;
-            case PHY_SHORT:
-                graphicsindex = reinterpret_cast<const unsigned short*>(gfxbase)[j];
-                break;
-            case PHY_UCHAR:
-                graphicsindex = reinterpret_cast<const unsigned char*>(gfxbase)[j];
-                break;
-            default: break;
+    void processNode(btTriangleCallback& callback, int nodeSubPart, int nodeTriangleIndex) {
+        btVector3 triangle[3];
+        if (!plainArrays || nodeSubPart != part) {
+            meshInterface->getLockedReadOnlyVertexIndexBase(&vertexbase, numverts, type, stride,
+                                                            &indexbase, indexstride, numfaces,
+                                                            indicestype, nodeSubPart);
+            part = nodeSubPart;
         }
-        if (type == PHY_FLOAT) {
-            const float* graphicsbase =
-                reinterpret_cast<const float*>(vertexbase + graphicsindex * stride);
-            triangle[j] = btVector3(graphicsbase[0] * meshScaling.getX(),
-                                    graphicsbase[1] * meshScaling.getY(),
-                                    graphicsbase[2] * meshScaling.getZ());
-        } else {
-            const double* graphicsbase =
-                reinterpret_cast<const double*>(vertexbase + graphicsindex * stride);
-            triangle[j] = btVector3(btScalar(graphicsbase[0]) * meshScaling.getX(),
-                                    btScalar(graphicsbase[1]) * meshScaling.getY(),
-                                    btScalar(graphicsbase[2]) * meshScaling.getZ());
+
+        const unsigned int* gfxbase =
+            reinterpret_cast<const unsigned int*>(indexbase + nodeTriangleIndex * indexstride);
+
+        const btVector3& meshScaling = meshInterface->getScaling();
+        for (int j = 2; j >= 0; j--) {
+            int graphicsindex = 0;
+            switch (indicestype) {
+                case PHY_INTEGER: graphicsindex = int(gfxbase[j]); break;
+                case PHY_SHORT:
+                    graphicsindex = reinterpret_cast<const unsigned short*>(gfxbase)[j];
+                    break;
+                case PHY_UCHAR:
+                    graphicsindex = reinterpret_cast<const unsigned char*>(gfxbase)[j];
+                    break;
+                default: break;
+            }
+            if (type == PHY_FLOAT) {
+                const float* graphicsbase =
+                    reinterpret_cast<const float*>(vertexbase + graphicsindex * stride);
+                triangle[j] = btVector3(graphicsbase[0] * meshScaling.getX(),
+                                        graphicsbase[1] * meshScaling.getY(),
+                                        graphicsbase[2] * meshScaling.getZ());
+            } else {
+                const double* graphicsbase =
+                    reinterpret_cast<const double*>(vertexbase + graphicsindex * stride);
+                triangle[j] = btVector3(btScalar(graphicsbase[0]) * meshScaling.getX(),
+                                        btScalar(graphicsbase[1]) * meshScaling.getY(),
+                                        btScalar(graphicsbase[2]) * meshScaling.getZ());
+            }
         }
+
+        callback.processTriangle(triangle, nodeSubPart, nodeTriangleIndex);
+        if (!plainArrays) meshInterface->unLockReadOnlyVertexBase(nodeSubPart);
     }
-
-    callback.processTriangle(triangle, nodeSubPart, nodeTriangleIndex);
-    meshInterface->unLockReadOnlyVertexBase(nodeSubPart);
-}
+};
 
 }  // namespace
 
@@ -488,7 +509,7 @@ void MeshRayCache::performRaycast(btBvhTriangleMeshShape& shape, btTriangleCallb
     bvh.quantizeWithClamp(quantizedQueryAabbMin, rayAabbMin, 0);
     bvh.quantizeWithClamp(quantizedQueryAabbMax, rayAabbMax, 1);
 
-    btStridingMeshInterface* meshInterface = shape.getMeshInterface();
+    TriangleReader reader{shape.getMeshInterface(), grid->plainArrays};
     grid->trim();
     uint64_t key;
     unsigned lo[3], hi[3];
@@ -506,7 +527,7 @@ void MeshRayCache::performRaycast(btBvhTriangleMeshShape& shape, btTriangleCallb
             btScalar param = 1.0;
             if (btRayAabb2(raySource, rayDirection, sign, bounds, param, 0.0f, lambda_max)) {
                 const btQuantizedBvhNode& node = grid->nodes[e->node];
-                processNode(meshInterface, callback, node.getPartId(), node.getTriangleIndex());
+                reader.processNode(callback, node.getPartId(), node.getTriangleIndex());
             }
         }
         return;
@@ -528,7 +549,7 @@ void MeshRayCache::performRaycast(btBvhTriangleMeshShape& shape, btTriangleCallb
             bounds[1] -= aabbMin;
             btScalar param = 1.0;
             if (btRayAabb2(raySource, rayDirection, sign, bounds, param, 0.0f, lambda_max))
-                processNode(meshInterface, callback, node.getPartId(), node.getTriangleIndex());
+                reader.processNode(callback, node.getPartId(), node.getTriangleIndex());
         }
         return;
     }

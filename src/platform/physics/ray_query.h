@@ -89,6 +89,8 @@ class MeshRayCache {
     Grid* gridOf(btBvhTriangleMeshShape& shape);
 
     std::unordered_map<const btCollisionShape*, std::unique_ptr<Grid>> grids_;
+    const btCollisionShape* lastShape_ = nullptr;  // the last ray's, and its grid
+    Grid* lastGrid_ = nullptr;
     uint64_t cellRays_ = 0;
 };
 

@@ -368,7 +368,7 @@ struct MeshRayCache::Grid {
 
     void trim() {
         // A long drive over a big mesh: start again rather than grow without end.
-        if (coarsePool.size() > (1u << 20) || finePool.size() > (1u << 18)) clear();
+        if (coarsePool.size() > (1u << 18) || finePool.size() > (1u << 16)) clear();
     }
 };
 

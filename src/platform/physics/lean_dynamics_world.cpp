@@ -65,16 +65,20 @@ void LeanDynamicsWorld::calculateSimulationIslands() {
     ++leanPasses_;
     btCollisionObjectArray& objects = getCollisionObjectArray();
     const int n = objects.size();
+    // Every moving body is numbered and starts as a set of its own; its element keeps its
+    // place in the object array.
+    elements_.resize(n);
     int index = 0;
     for (int i = 0; i < n; i++) {
         btCollisionObject* o = objects[i];
-        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        if (!o->isStaticOrKinematicObject()) {
+            elements_[index] = Element{index, i};
+            o->setIslandTag(index++);
+        }
         o->setCompanionId(-1);
         o->setHitFraction(btScalar(1.));
     }
     elements_.resize(index);
-    for (int k = 0; k < index; k++)
-        elements_[k] = Element{k, 0};
     btOverlappingPairCache* pairs = getPairCache();
     const int pairCount = pairs->getNumOverlappingPairs();
     if (pairCount > 0) {
@@ -86,13 +90,17 @@ void LeanDynamicsWorld::calculateSimulationIslands() {
                 unite(o0->getIslandTag(), o1->getIslandTag());
         }
     }
+    // Each body takes its root as its island, and its element points at the root straight
+    // away (the roots stay what they are, so later finds give the same islands); the sort
+    // by island needs no finds of its own then. (The moving bodies' companion ids are -1
+    // already.)
     index = 0;
     for (int i = 0; i < n; i++) {
         btCollisionObject* o = objects[i];
         if (!o->isStaticOrKinematicObject()) {
-            o->setIslandTag(find(index));
-            elements_[index].index = i;
-            o->setCompanionId(-1);
+            const int root = find(index);
+            elements_[index].id = root;
+            o->setIslandTag(root);
             index++;
         } else {
             o->setIslandTag(-1);
@@ -130,16 +138,17 @@ bool sameAs(const btAlignedObjectArray<T>& a, const std::vector<T>& b) {
 }
 }  // namespace
 
-// The bodies sorted by island into sorted_: as the last step's when the input is.
+// The bodies sorted by island into sorted_: as the last step's when the input is. (Every
+// element points at its root already.)
 void LeanDynamicsWorld::sortElements() {
     const int n = elements_.size();
-    bool same = size_t(n) == sortedFrom_.size();
-    for (int i = 0; i < n; i++) {
-        Element& e = elements_[i];
-        e.id = find(i);
-        same = same && e.id == sortedFrom_[size_t(i)].id && e.index == sortedFrom_[size_t(i)].index;
+    if (size_t(n) == sortedFrom_.size()) {
+        const Element* from = sortedFrom_.data();
+        int i = 0;
+        while (i < n && elements_[i].id == from[i].id && elements_[i].index == from[i].index)
+            i++;
+        if (i == n) return;
     }
-    if (same) return;
     sortedFrom_.resize(size_t(n));
     for (int i = 0; i < n; i++)
         sortedFrom_[size_t(i)] = elements_[i];
@@ -157,29 +166,32 @@ void LeanDynamicsWorld::buildIslands() {
     const int n = int(sorted_.size());
     islands_.clear();
     woken_ = false;
+    islands_.reserve(size_t(n));
     for (int start = 0, end = 0; start < n; start = end) {
+        // One walk finds the island's end and whether a body of it is awake (active or never
+        // deactivating); the second sets their states.
         const int island = sorted[start].id;
-        for (end = start + 1; end < n && sorted[end].id == island; end++) {
-        }
         bool allSleeping = true;
-        for (int k = start; k < end; k++) {
-            const btCollisionObject* o = objects[sorted[k].index];
-            if (o->getIslandTag() == island && (o->getActivationState() == ACTIVE_TAG ||
-                                                o->getActivationState() == DISABLE_DEACTIVATION)) {
+        end = start;
+        do {
+            const btCollisionObject* o = objects[sorted[end].index];
+            const int state = o->getActivationState();
+            if (o->getIslandTag() == island &&
+                (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION))
                 allSleeping = false;
-                break;
-            }
-        }
+            end++;
+        } while (end < n && sorted[end].id == island);
         for (int k = start; k < end; k++) {
             btCollisionObject* o = objects[sorted[k].index];
             if (o->getIslandTag() != island) {
                 woken_ = true;  // (never so: every body's tag is its island) ask each body
                 continue;
             }
+            const int state = o->getActivationState();
             if (allSleeping) {
                 // (A body asleep already stays so: the same state.)
-                if (o->getActivationState() != ISLAND_SLEEPING) o->setActivationState(ISLAND_SLEEPING);
-            } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                if (state != ISLAND_SLEEPING) o->setActivationState(ISLAND_SLEEPING);
+            } else if (state == ISLAND_SLEEPING) {
                 o->setActivationState(WANTS_DEACTIVATION);
                 o->setDeactivationTime(0.f);
             }
@@ -247,6 +259,8 @@ void LeanDynamicsWorld::processIslands(btContactSolverInfo& info) {
     };
     const Element* sorted = sorted_.data();
     int startManifold = 0, endManifold = 1;
+    // The island of the first manifold not yet handed out (none once all are).
+    int nextIsland = manifolds > 0 ? islandOf(islandManifolds_[0]) : 0;
     for (const Island& is : islands_) {
         bool awake = is.awake;
         if (woken_) {
@@ -255,7 +269,7 @@ void LeanDynamicsWorld::processIslands(btContactSolverInfo& info) {
                 if (objects[sorted[k].index]->isActive()) awake = true;
         }
         int islandManifoldCount = 0;
-        if (startManifold < manifolds && islandOf(islandManifolds_[startManifold]) == is.id) {
+        if (startManifold < manifolds && nextIsland == is.id) {
             for (endManifold = startManifold + 1;
                  endManifold < manifolds && is.id == islandOf(islandManifolds_[endManifold]);
                  endManifold++) {
@@ -269,7 +283,10 @@ void LeanDynamicsWorld::processIslands(btContactSolverInfo& info) {
                 batchManifolds_.push_back(islandManifolds_[startManifold + k]);
             if (batchManifolds_.size() > info.m_minimumSolverBatchSize) solveBatch();
         }
-        if (islandManifoldCount) startManifold = endManifold;
+        if (islandManifoldCount) {
+            startManifold = endManifold;
+            if (startManifold < manifolds) nextIsland = islandOf(islandManifolds_[startManifold]);
+        }
     }
     solveBatch();
 }

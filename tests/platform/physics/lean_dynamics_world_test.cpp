@@ -1,8 +1,9 @@
 // The physics world's lean island pass against Bullet's own: an engine and a twin that runs
 // Bullet's pass must simulate alike, bit for bit, while bodies fall asleep in piles and
-// alone, a kinematic pusher wakes them, a rolling ball joins a sleeping island to its own
-// and bodies come and go.
+// alone, a kinematic pusher wakes them, a rolling ball joins a sleeping island to its own,
+// sleepers are teleported, pushed by code or joined by a new body, and bodies come and go.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ eng::GameObject& box(eng::Engine& e, Scene& s, const char* name, const Vec3& at,
 }
 
 // A floor; a stack of three boxes (one island of several bodies); a row of four lone boxes;
-// a kinematic pusher that will sweep through the row; a ball that will roll into the stack.
+// a kinematic pusher that will sweep through the row; a ball that will roll into the stack;
+// a tower of six.
 Scene build(eng::Engine& e) {
     auto* scenes = eng::SceneManager::of(e);
     scenes->addScene("Islands", test::json(R"({"objects": []})"));
@@ -59,6 +61,9 @@ Scene build(eng::Engine& e) {
     ball.addComponent<eng::SphereCollider>().radius = 0.5f;
     s.ball = ball.getComponent<eng::Rigidbody>();
     s.bodies.push_back(&ball);
+    // A taller tower, whose island's sets chain deeper than a find halves in one walk.
+    for (int i = 0; i < 6; ++i)
+        box(e, s, "Tower", Vec3(6, 0.5f + 1.02f * float(i), 0), 4);
     return s;
 }
 
@@ -66,6 +71,32 @@ template <class T>
 bool sameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+// What happens to a sleeping island, at a step when everything near it has slept for a
+// while; done alike in both engines. `sleeper` is the body that must be asleep just before.
+struct Disturbance {
+    int step;
+    const char* what;
+    size_t sleeper;  // index into Scene::bodies
+    std::function<void(eng::Engine&, Scene&)> apply;
+};
+
+const Disturbance kDisturbances[] = {
+    {150, "the stack's top box teleported a little above it", 2,
+     [](eng::Engine&, Scene& s) {
+         s.bodies[2]->transform().setPosition(Vec3(0.1f, 2.9f, 0));
+     }},
+    {175, "a velocity set on the last box of the row", 6,
+     [](eng::Engine&, Scene& s) {
+         s.bodies[6]->getComponent<eng::Rigidbody>()->setVelocity(Vec3(0, 0, 1.5f));
+     }},
+    {190, "a box added right beside the row's first box", 3,
+     [](eng::Engine& e, Scene& s) {
+         box(e, s, "Beside", Vec3(-8, 0.5f, 7.01f), 5);
+     }},
+    {250, "the ball set rolling into the stack", 8,
+     [](eng::Engine&, Scene& s) { s.ball->setVelocity(Vec3(0, 0, 6)); }},
+};
 
 eng::LeanDynamicsWorld& leanOf(eng::Engine& e) {
     return static_cast<eng::LeanDynamicsWorld&>(eng::PhysicsWorld::of(e)->bullet());
@@ -86,9 +117,16 @@ TEST_F(LeanDynamicsWorldTest, IslandsSleepWakeAndSolveAsBulletsOwnPassDoes) {
         const float t = float(step) * 0.02f;
         // The pusher waits while everything falls asleep, then sweeps through the row.
         const Vec3 pushAt(t < 4 ? -12.0f : -12.0f + 3.0f * (t - 4), 0.5f, 6);
-        for (Scene* s : {&a, &b}) {
+        for (Scene* s : {&a, &b})
             s->pusher->movePosition(pushAt);
-            if (step == 250) s->ball->setVelocity(Vec3(0, 0, 6));  // into the sleeping stack
+        for (const Disturbance& d : kDisturbances) {
+            if (d.step != step) continue;
+            SCOPED_TRACE(d.what);
+            ASSERT_TRUE(a.bodies[d.sleeper]->getComponent<eng::Rigidbody>()->isSleeping())
+                << "the disturbed body must be asleep before";
+            d.apply(engine(), a);
+            d.apply(*twin, b);
+            wasAsleep.resize(a.bodies.size(), false);
         }
         // A box dropped onto the row later, and taken away again.
         if (step == 380) {
@@ -100,9 +138,14 @@ TEST_F(LeanDynamicsWorldTest, IslandsSleepWakeAndSolveAsBulletsOwnPassDoes) {
             twin->destroy(extraB);
             a.bodies.pop_back();
             b.bodies.pop_back();
+            wasAsleep.pop_back();
         }
         engine().step(0.02);
         twin->step(0.02);
+        for (const Disturbance& d : kDisturbances)
+            if (d.step == step)
+                EXPECT_FALSE(a.bodies[d.sleeper]->getComponent<eng::Rigidbody>()->isSleeping())
+                    << d.what << ": the sleeper is woken";
         for (size_t i = 0; i < a.bodies.size(); ++i) {
             SCOPED_TRACE(a.bodies[i]->name() + " " + std::to_string(i) + " at step " +
                          std::to_string(step));

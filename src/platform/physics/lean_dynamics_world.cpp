@@ -171,6 +171,21 @@ void LeanDynamicsWorld::buildIslands() {
         // One walk finds the island's end and whether a body of it is awake (active or never
         // deactivating); the second sets their states.
         const int island = sorted[start].id;
+        if (start + 1 == n || sorted[start + 1].id != island) {
+            // A body alone in its island (most are): the same two walks, over one body.
+            btCollisionObject* o = objects[sorted[start].index];
+            end = start + 1;
+            const int state = o->getActivationState();
+            bool awake = false;
+            if (o->getIslandTag() != island)
+                woken_ = true;  // (never so, as below)
+            else if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION)
+                awake = true;  // and so not sleeping: nothing to wake
+            else if (state != ISLAND_SLEEPING)
+                o->setActivationState(ISLAND_SLEEPING);
+            islands_.push_back({island, start, end, awake});
+            continue;
+        }
         bool allSleeping = true;
         end = start;
         do {

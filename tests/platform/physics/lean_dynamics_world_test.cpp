@@ -26,6 +26,7 @@ struct Scene {
     std::vector<eng::GameObject*> bodies;
     eng::Rigidbody* pusher = nullptr;
     eng::Rigidbody* ball = nullptr;
+    eng::GameObject* restless = nullptr;
 };
 
 eng::GameObject& box(eng::Engine& e, Scene& s, const char* name, const Vec3& at, float mass) {
@@ -39,7 +40,7 @@ eng::GameObject& box(eng::Engine& e, Scene& s, const char* name, const Vec3& at,
 
 // A floor; a stack of three boxes (one island of several bodies); a row of four lone boxes;
 // a kinematic pusher that will sweep through the row; a ball that will roll into the stack;
-// a tower of six.
+// a tower of six; a lone box that never deactivates.
 Scene build(eng::Engine& e) {
     auto* scenes = eng::SceneManager::of(e);
     scenes->addScene("Islands", test::json(R"({"objects": []})"));
@@ -64,6 +65,8 @@ Scene build(eng::Engine& e) {
     // A taller tower, whose island's sets chain deeper than a find halves in one walk.
     for (int i = 0; i < 6; ++i)
         box(e, s, "Tower", Vec3(6, 0.5f + 1.02f * float(i), 0), 4);
+    // A lone box dropped far from the rest, which will be told never to fall asleep.
+    s.restless = &box(e, s, "Restless", Vec3(-20, 2, -20), 2);
     return s;
 }
 
@@ -119,6 +122,18 @@ TEST_F(LeanDynamicsWorldTest, IslandsSleepWakeAndSolveAsBulletsOwnPassDoes) {
         const Vec3 pushAt(t < 4 ? -12.0f : -12.0f + 3.0f * (t - 4), 0.5f, 6);
         for (Scene* s : {&a, &b})
             s->pusher->movePosition(pushAt);
+        if (step == 1) {
+            // Never deactivating, set on Bullet's body itself (the engine's bodies only get
+            // this when kinematic, and those make no islands).
+            for (eng::Engine* e : {&engine(), twin.get()}) {
+                Scene& s = e == twin.get() ? b : a;
+                btCollisionObjectArray& objects = leanOf(*e).getCollisionObjectArray();
+                auto* rb = s.restless->getComponent<eng::Rigidbody>();
+                for (int i = 0; i < objects.size(); ++i)
+                    if (objects[i]->getUserPointer() == rb)
+                        objects[i]->forceActivationState(DISABLE_DEACTIVATION);
+            }
+        }
         for (const Disturbance& d : kDisturbances) {
             if (d.step != step) continue;
             SCOPED_TRACE(d.what);
@@ -168,6 +183,8 @@ TEST_F(LeanDynamicsWorldTest, IslandsSleepWakeAndSolveAsBulletsOwnPassDoes) {
     EXPECT_GE(asleepSeen, 8);
     EXPECT_GE(wokenSeen, 5);
     EXPECT_GT(a.bodies[3]->transform().position().x, -7.0f) << "the pusher moved the row";
+    EXPECT_FALSE(a.restless->getComponent<eng::Rigidbody>()->isSleeping());
+    EXPECT_NEAR(a.restless->transform().position().y, 0.5f, 0.05f) << "it landed on the floor";
 }
 
 }  // namespace

@@ -285,10 +285,21 @@ Quat safeRotation(const Quat& q) {
     return l > 1e-6f && std::isfinite(l) ? q / l : identityQuat();
 }
 
+// Bullet sets aside room for 4,096 manifolds and 4,096 pair algorithms up front (about
+// 4.2 MiB, every page written when the free lists are laid). A level keeps a few hundred
+// at most; past the pools Bullet takes further ones from the heap, which changes where
+// they live and nothing else.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     ConvexMeshContacts meshContacts{dispatcher, config};  // boxes, capsules against meshes
     RayBroadphase broadphase;

@@ -1,4 +1,7 @@
 // Bodies, colliders, contact and trigger events, and casts, through the headless engine.
+#include <fmt/format.h>
+
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -82,6 +85,32 @@ TEST_F(PhysicsWorldTest, FallsUnderGravityAndRestsOnTheGround) {
     run(3);
     EXPECT_NEAR(find("Box")->transform().position().y, 0.5f, 0.02f);
     EXPECT_LT(glm::length(body("Box").velocity()), 0.05f);
+}
+
+// The world keeps room for a few hundred manifolds and pair algorithms; a scene with more
+// pairs than that takes the rest from the heap and behaves the same.
+TEST_F(PhysicsWorldTest, MorePairsThanThePoolsHoldAllCollideAndRest) {
+    std::string objects = kGround;
+    for (int i = 0; i < 800; ++i)
+        objects += fmt::format(R"(, {{"name": "Box{}", "position": [{}, 1, {}],
+            "components": [{{"type": "Rigidbody", "mass": 10}}, {{"type": "BoxCollider"}}]}})",
+                               i, (i % 40) * 2 - 40, (i / 40) * 2 - 20);
+    load(objects);
+    run(2);
+    EXPECT_EQ(rec("Ground").n("begin"), 800);
+    int resting = 0;
+    for (int i = 0; i < 800; ++i)
+        resting += std::abs(find(fmt::format("Box{}", i))->transform().position().y - 0.5f) < 0.02f;
+    EXPECT_EQ(resting, 800);
+    // Leaving gives every pair back: all end, and a second drop begins them all again.
+    for (int i = 0; i < 800; ++i)
+        find(fmt::format("Box{}", i))
+            ->transform()
+            .setPosition({(i % 40) * 2 - 40, 5, (i / 40) * 2 - 20});
+    run(0.1);
+    EXPECT_EQ(rec("Ground").n("end"), 800);
+    run(2);
+    EXPECT_EQ(rec("Ground").n("begin"), 1600);
 }
 
 TEST_F(PhysicsWorldTest, GravityKinematicAndFreezeFlagsChangeAtRunTime) {

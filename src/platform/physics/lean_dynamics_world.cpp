@@ -66,7 +66,9 @@ void LeanDynamicsWorld::calculateSimulationIslands() {
     btCollisionObjectArray& objects = getCollisionObjectArray();
     const int n = objects.size();
     // Every moving body is numbered and starts as a set of its own; its element keeps its
-    // place in the object array.
+    // place in the object array. Static and kinematic objects are in no island (their tag
+    // and companion id are read by nobody before the pass ends, so they get their last
+    // values at once).
     elements_.resize(n);
     int index = 0;
     for (int i = 0; i < n; i++) {
@@ -74,8 +76,11 @@ void LeanDynamicsWorld::calculateSimulationIslands() {
         if (!o->isStaticOrKinematicObject()) {
             elements_[index] = Element{index, i};
             o->setIslandTag(index++);
+            o->setCompanionId(-1);
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
         }
-        o->setCompanionId(-1);
         o->setHitFraction(btScalar(1.));
     }
     elements_.resize(index);
@@ -92,20 +97,11 @@ void LeanDynamicsWorld::calculateSimulationIslands() {
     }
     // Each body takes its root as its island, and its element points at the root straight
     // away (the roots stay what they are, so later finds give the same islands); the sort
-    // by island needs no finds of its own then. (The moving bodies' companion ids are -1
-    // already.)
-    index = 0;
-    for (int i = 0; i < n; i++) {
-        btCollisionObject* o = objects[i];
-        if (!o->isStaticOrKinematicObject()) {
-            const int root = find(index);
-            elements_[index].id = root;
-            o->setIslandTag(root);
-            index++;
-        } else {
-            o->setIslandTag(-1);
-            o->setCompanionId(-2);
-        }
+    // by island needs no finds of its own then.
+    for (int k = 0; k < index; k++) {
+        const int root = find(k);
+        elements_[k].id = root;
+        objects[elements_[k].index]->setIslandTag(root);
     }
 }
 

@@ -102,7 +102,8 @@ void meshKind(const std::string& kind, std::function<MeshPtr(SpecReader&)> make)
 }
 
 TexPtr later(int width, int height, const char* name, std::function<TexPtr()> make) {
-    // The builders read only their own copies of the spec's values: any thread may run them.
+    // The builders read only their own copies of the picture's JSON fields: any thread may
+    // run them.
     auto t = eng::Texture::deferred(width, height, std::move(make), true);
     t->name = name;
     return t;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ bool withDisplay(const char* filter) {
     return false;
 }
 
+// A 64 x 64 window whose GL context the test's textures live in.
+std::unique_ptr<eng::Window> smallWindow(std::string& error) {
+    eng::WindowConfig cfg;
+    cfg.width = 64;
+    cfg.height = 64;
+    return eng::Window::open(cfg, error);
+}
+
 std::vector<uint8_t> levelPixels(GLuint tex, int level, int channels, int& w, int& h) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
@@ -53,10 +62,7 @@ std::vector<uint8_t> levelPixels(GLuint tex, int level, int channels, int& w, in
 TEST(GlTextureTest, MipLevelsMatchTheDriversOwn) {
     if (!withDisplay("GlTextureTest.MipLevelsMatchTheDriversOwn")) return;
     std::string error;
-    eng::WindowConfig cfg;
-    cfg.width = 64;
-    cfg.height = 64;
-    auto window = eng::Window::open(cfg, error);
+    auto window = smallWindow(error);
     ASSERT_TRUE(window) << error;
     const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (renderer.find("llvmpipe") != std::string::npos)
@@ -121,10 +127,7 @@ TEST(GlTextureTest, MipLevelsMatchTheDriversOwn) {
 TEST(GlTextureTest, PixelsFreedAfterUploadComeBackTheSame) {
     if (!withDisplay("GlTextureTest.PixelsFreedAfterUploadComeBackTheSame")) return;
     std::string error;
-    eng::WindowConfig cfg;
-    cfg.width = 64;
-    cfg.height = 64;
-    auto window = eng::Window::open(cfg, error);
+    auto window = smallWindow(error);
     ASSERT_TRUE(window) << error;
 
     auto picture = [](int seed) {

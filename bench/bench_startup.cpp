@@ -177,6 +177,21 @@ void report(benchmark::State& state, const char* what, double figure, double tar
     std::fflush(stdout);
 }
 
+// The argument of the start and memory benchmarks: 0 headless, 1 in a window with the
+// shader cache warm, 2 in a window as at a first start (the cache empty).
+ShaderCache cacheFor(int arg) {
+    return arg == 0 ? ShaderCache::User : (arg == 2 ? ShaderCache::Empty : ShaderCache::Warm);
+}
+
+// A windowed benchmark without a display is skipped (with its one required loop run empty).
+bool skippedWithoutDisplay(benchmark::State& state) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return false;
+    state.SkipWithError("no display (make bench runs this under Xvfb)");
+    for (auto _ : state) {
+    }
+    return true;
+}
+
 void BM_HeadlessRealTime(benchmark::State& state) {
     std::vector<double> diffs, peaks;
     bool ok = true;
@@ -203,14 +218,8 @@ BENCHMARK(BM_HeadlessRealTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 // shader cache empty).
 void BM_ColdStart(benchmark::State& state) {
     const bool windowed = state.range(0) != 0;
-    const ShaderCache cache =
-        !windowed ? ShaderCache::User : (state.range(0) == 2 ? ShaderCache::Empty : ShaderCache::Warm);
-    if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("no display (make bench runs this under Xvfb)");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    const ShaderCache cache = cacheFor(int(state.range(0)));
+    if (windowed && skippedWithoutDisplay(state)) return;
     std::vector<double> times;
     bool ok = true;
     std::vector<std::string> args{"--script", firstFrameScript().string()};
@@ -303,14 +312,8 @@ BENCHMARK(BM_SceneLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 // (compiling takes memory of its own).
 void BM_PeakMemory(benchmark::State& state) {
     const bool windowed = state.range(0) != 0;
-    const ShaderCache cache =
-        !windowed ? ShaderCache::User : (state.range(0) == 2 ? ShaderCache::Empty : ShaderCache::Warm);
-    if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("no display (make bench runs this under Xvfb)");
-        for (auto _ : state) {
-        }
-        return;
-    }
+    const ShaderCache cache = cacheFor(int(state.range(0)));
+    if (windowed && skippedWithoutDisplay(state)) return;
     std::vector<double> peaks;
     bool ok = true;
     for (auto _ : state) {

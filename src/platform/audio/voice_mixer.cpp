@@ -49,6 +49,7 @@ void VoiceMixer::apply(const VoiceCommand& c) {
     switch (c.type) {
         case T::Play:
             // The new play waits until the old one has faded out (at once when silent).
+            usedVoices_ = std::max(usedVoices_, c.slot + 1);
             release(v.next);
             v.next = c.clip;
             v.nextGeneration = c.generation;
@@ -254,7 +255,7 @@ void VoiceMixer::run(float* out, int frames) {
     while (auto c = commands_.pop())
         apply(*c);
     int active = 0;
-    for (int s = 0; s < kMaxVoices; ++s) {
+    for (int s = 0; s < usedVoices_; ++s) {
         Voice& v = voices_[s];
         if (!v.running && !v.next) continue;
         renderVoice<Mix>(v, s, out, frames);

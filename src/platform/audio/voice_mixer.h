@@ -131,6 +131,9 @@ class VoiceMixer {
 
     int sampleRate_;
     std::array<Voice, kMaxVoices> voices_;
+    // One past the highest slot ever given a clip: the slots above it have never played,
+    // so a block need not look at them.
+    int usedVoices_ = 0;
     std::array<Status, kMaxVoices> status_;
     std::array<float, kMaxGroups> gains_{1, 1, 1, 1};
     SpscQueue<VoiceCommand, 4096> commands_;

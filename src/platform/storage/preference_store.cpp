@@ -331,9 +331,15 @@ bool PreferenceStore::readLogHeader(unsigned char* out) const {
         if (f->pMethods->xShmMap(f, 0, 32768, 0, &region) != SQLITE_OK || !region) return false;
         logIndex_ = static_cast<const volatile unsigned char*>(region);
     }
+    // Word by word: the region is page-aligned, and the header is read every time a
+    // preference is.
+    static_assert(kLogHeaderBytes % sizeof(uint64_t) == 0);
+    const auto* words = reinterpret_cast<const volatile uint64_t*>(logIndex_);
     std::atomic_thread_fence(std::memory_order_acquire);
-    for (int i = 0; i < kLogHeaderBytes; ++i)
-        out[i] = logIndex_[i];
+    for (size_t i = 0; i < kLogHeaderBytes / sizeof(uint64_t); ++i) {
+        const uint64_t w = words[i];
+        std::memcpy(out + i * sizeof w, &w, sizeof w);
+    }
     std::atomic_thread_fence(std::memory_order_acquire);
     return true;
 }

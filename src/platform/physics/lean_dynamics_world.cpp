@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
+#include <typeinfo>
+
 namespace eng {
 
 // Each step Bullet predicts the next pose of every body into its interpolation transform,
@@ -21,6 +23,52 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+// ---- the narrow phase's walk ---------------------------------------------------------------
+//
+// Bullet hands every overlapping pair to the dispatcher's near callback, which asks the
+// dispatcher whether the pair needs a collision: not when neither side is active. A prop
+// asleep on the road is such a pair every step. When the dispatcher, its near callback and
+// the pair cache are Bullet's own, that first question is asked here, without the calls; the
+// pairs go to the near callback in the same order, and it does the rest as before.
+
+btCollisionDispatcher* LeanDynamicsWorld::leanDispatcher() {
+    if (bulletPasses_ || getDispatchInfo().m_deterministicOverlappingPairs) return nullptr;
+    btDispatcher* dispatcher = getDispatcher();
+    btOverlappingPairCache* pairs = m_broadphasePairCache->getOverlappingPairCache();
+    if (!dispatcher || !pairs) return nullptr;
+    if (dispatcher != checkedDispatcher_ || pairs != checkedPairs_) {
+        checkedDispatcher_ = dispatcher;
+        checkedPairs_ = pairs;
+        ownDispatch_ = typeid(*dispatcher) == typeid(btCollisionDispatcher) &&
+                       typeid(*pairs) == typeid(btHashedOverlappingPairCache);
+    }
+    if (!ownDispatch_) return nullptr;
+    auto* own = static_cast<btCollisionDispatcher*>(dispatcher);
+    return own->getNearCallback() == &btCollisionDispatcher::defaultNearCallback ? own : nullptr;
+}
+
+void LeanDynamicsWorld::performDiscreteCollisionDetection() {
+    btCollisionDispatcher* dispatcher = leanDispatcher();
+    if (!dispatcher) {
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        return;
+    }
+    updateAabbs();
+    computeOverlappingPairs();
+    const btDispatcherInfo& info = getDispatchInfo();
+    btNearCallback nearCallback = dispatcher->getNearCallback();
+    // (The cache's own walk reads the array's size afresh every pair; so does this one.)
+    btBroadphasePairArray& pairs = m_broadphasePairCache->getOverlappingPairCache()
+                                       ->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); i++) {
+        btBroadphasePair& pair = pairs[i];
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (!a->isActive() && !b->isActive()) continue;
+        nearCallback(pair, *dispatcher, info);
+    }
+}
+
 // ---- the island pass ----------------------------------------------------------------------
 //
 // Bullet's pass, operation for operation: the moving bodies are numbered in the order of
@@ -36,7 +84,7 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 // contacts, unsplit islands, the deterministic pair order, no batching) take Bullet's.
 
 bool LeanDynamicsWorld::leanApplies() const {
-    return !bulletIslands_ && m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 &&
+    return !bulletPasses_ && m_constraints.size() == 0 && m_predictiveManifolds.size() == 0 &&
            m_islandManager->getSplitIslands() &&
            !getDispatchInfo().m_deterministicOverlappingPairs &&
            getSolverInfo().m_minimumSolverBatchSize > 1;

@@ -4,7 +4,9 @@
 // - the prediction of every body's next pose, which only awake bodies need;
 // - the island pass (which bodies rest together, which fall asleep, which manifolds go to
 //   the solver, in which order), which Bullet walks in full every step, sorting every body
-//   and every manifold again although the scene rarely changes between two steps.
+//   and every manifold again although the scene rarely changes between two steps;
+// - the narrow phase's walk over the overlapping pairs, where a pair of two resting objects
+//   (a sleeping prop on the road) costs Bullet three calls to find there is nothing to do.
 // Owned by PhysicsWorld. Main thread.
 #include <btBulletDynamicsCommon.h>
 
@@ -18,10 +20,11 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
 
     /// Times the lean island pass stood in for Bullet's (the rest took Bullet's own).
     uint64_t leanIslandPasses() const { return leanPasses_; }
-    /// Bullet's own island pass instead (a twin world to compare against).
-    void useBulletIslandPass(bool on) { bulletIslands_ = on; }
+    /// Bullet's own passes instead of the lean ones (a twin world to compare against).
+    void useBulletPasses(bool on) { bulletPasses_ = on; }
 
   protected:
+    void performDiscreteCollisionDetection() override;
     void predictUnconstraintMotion(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
@@ -36,6 +39,7 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
         bool awake;          // some body is awake once the island pass is done
     };
     bool leanApplies() const;
+    btCollisionDispatcher* leanDispatcher();
     int find(int x);
     void unite(int p, int q);
     void sortElements();
@@ -43,7 +47,11 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
     void processIslands(btContactSolverInfo& info);
 
     bool lean_ = false;  // this step's islands are ours
-    bool bulletIslands_ = false;
+    bool bulletPasses_ = false;
+    // The dispatcher and pair cache last checked to be Bullet's own classes, and whether.
+    const void* checkedDispatcher_ = nullptr;
+    const void* checkedPairs_ = nullptr;
+    bool ownDispatch_ = false;
     uint64_t leanPasses_ = 0;
     btAlignedObjectArray<Element> elements_;
     // The elements before and after the last sort by island: the same input sorts the

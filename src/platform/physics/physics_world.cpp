@@ -783,7 +783,7 @@ void applyDrag(Rigidbody& rb, float dt, btRigidBody& body) {
 void PhysicsWorld::syncTransforms(float dt) {
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
-        applyFieldChanges(*rb);
+        if (!rb->fieldsApplied()) applyFieldChanges(*rb);
         btRigidBody& body = *rb->body_;
         Transform& t = rb->transform();
         // The pose is needed by kinematic bodies, teleports and wheel mounts only; a body

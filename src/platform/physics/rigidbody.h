@@ -105,6 +105,12 @@ class Rigidbody : public Component {
     float appliedMass_ = -1;
     bool appliedKinematic_ = false, appliedGravity_ = true, appliedFreeze_ = false;
     Vec3 appliedCom_{0};
+    /// Bullet's body has the fields as they are now (most steps, for every body).
+    bool fieldsApplied() const {
+        return isKinematic == appliedKinematic_ && mass == appliedMass_ &&
+               centerOfMass == appliedCom_ && useGravity == appliedGravity_ &&
+               freezeRotation == appliedFreeze_;
+    }
     // Kinematic target pose and the previous one (velocities for pushing).
     bool hasPrevPose_ = false;
     Vec3 prevPos_{0};

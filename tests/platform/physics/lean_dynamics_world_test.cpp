@@ -1,7 +1,8 @@
-// The physics world's lean island pass against Bullet's own: an engine and a twin that runs
-// Bullet's pass must simulate alike, bit for bit, while bodies fall asleep in piles and
-// alone, a kinematic pusher wakes them, a rolling ball joins a sleeping island to its own,
-// sleepers are teleported, pushed by code or joined by a new body, and bodies come and go.
+// The physics world's lean passes (the island pass, the narrow phase's walk over the pairs)
+// against Bullet's own: an engine and a twin that runs Bullet's must simulate alike, bit for
+// bit, while bodies fall asleep in piles and alone, a kinematic pusher wakes them, a rolling
+// ball joins a sleeping island to its own, sleepers are teleported, pushed by code or joined
+// by a new body, and bodies come and go.
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -110,7 +111,7 @@ class LeanDynamicsWorldTest : public test::EngineFixture {};
 TEST_F(LeanDynamicsWorldTest, IslandsSleepWakeAndSolveAsBulletsOwnPassDoes) {
     std::unique_ptr<eng::Engine> twin = eng::makeEngine({"--headless"});
     ASSERT_TRUE(twin);
-    leanOf(*twin).useBulletIslandPass(true);
+    leanOf(*twin).useBulletPasses(true);
     Scene a = build(engine()), b = build(*twin);
     ASSERT_EQ(a.bodies.size(), b.bodies.size());
     int asleepSeen = 0, wokenSeen = 0;

@@ -13,6 +13,7 @@
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/convex_mesh_contact.h"
+#include "platform/physics/convex_pair_contact.h"
 #include "platform/physics/lean_dynamics_world.h"
 #include "platform/physics/ray_query.h"
 #include "platform/physics/rigidbody.h"
@@ -302,6 +303,7 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     ConvexMeshContacts meshContacts{dispatcher, config};  // boxes, capsules against meshes
+    ConvexPairContacts pairContacts{dispatcher, config};  // capsules against boxes
     RayBroadphase broadphase;
     MeshRayCache meshRays;
     btSequentialImpulseConstraintSolver solver;

@@ -191,6 +191,7 @@ struct GlRenderer::Impl {
         bool failed = false;
     };
     std::map<int, SurfaceEntry> surfaces;
+    GlProgram unlinked;  ///< stands in for a surface program that does not link
     GLuint noiseTex = 0;
     GLuint skyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
@@ -401,13 +402,15 @@ struct GlRenderer::Impl {
         v.cutoff = cutoff > 0 ? 1 : 0;
         if (!v.lit || v.vertexLight) v.lamps = 0;
         if (!v.lit || v.vertexLight || !shadowsOn || !receiveShadows) v.taps = 0;
-        SurfaceEntry* e = surfaceEntry(v);  // the plain variant built at start: never null
-        GlProgram* p = e->program.get();
+        // Null only if the plain variant, which linked at start, no longer links (its error
+        // is in the log): the surfaces are then drawn with no program, which draws nothing.
+        SurfaceEntry* e = surfaceEntry(v);
+        GlProgram* p = e ? e->program.get() : &unlinked;
         if (p != bound) {
             p->use();
             bound = p;
         }
-        if (e->frame != frame) {
+        if (e && e->frame != frame) {
             setFrameUniforms(*p);
             e->frame = frame;
         }
@@ -756,10 +759,19 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::shared_ptr<NativeWindow> win
         !g.color.build("color", shaders::kColorVs, shaders::kColorFs, error) ||
         !g.sky.build("sky", shaders::kSkyVs, shaders::skyFs().c_str(), error))
         return nullptr;
-    // The lowest variant must build: it is the fall-back of every other.
-    if (!g.surfaceEntry(shaders::SurfaceVariant{})) {
-        error = "the surface shader does not compile (see the log)";
-        return nullptr;
+    // The lowest variant must build: it is the fall-back of every other. No level draws it
+    // otherwise, so it is let go once it has linked (the driver keeps about a megabyte for
+    // each linked program) and linked again if a variant ever falls back to it.
+    {
+        GlProgram plain;
+        const shaders::SurfaceVariant v;
+        std::string why;
+        if (!plain.build("surface", shaders::surfaceVs(v).c_str(), shaders::surfaceFs(v).c_str(),
+                         why)) {
+            log::error("{}", why);
+            error = "the surface shader does not compile (see the log)";
+            return nullptr;
+        }
     }
     g.sky.use();
     g.sky.set("uNoise", 2);

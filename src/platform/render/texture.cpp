@@ -202,9 +202,13 @@ bool Texture::dropPixels() {
 void Texture::makeTogether(const std::vector<const Texture*>& pictures) {
 #ifndef FLIPDRIVE_WEB
     std::vector<const Texture*> todo;
-    for (const Texture* t : pictures)
-        if (t && t->make_ && t->anyThread_ && std::find(todo.begin(), todo.end(), t) == todo.end())
+    for (const Texture* t : pictures) {
+        // One already in its GL texture draws from there: its freed pixels stay freed.
+        const bool uploaded = t && t->glName != 0 && t->uploadedVersion == t->version();
+        if (t && t->make_ && t->anyThread_ && !uploaded &&
+            std::find(todo.begin(), todo.end(), t) == todo.end())
             todo.push_back(t);
+    }
     if (todo.size() < 2) return;  // one is made as fast on its first use
     std::atomic<size_t> next{0};
     auto work = [&] {

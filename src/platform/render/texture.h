@@ -54,8 +54,9 @@ class Texture {
     bool pixelsMade() const { return !make_; }
     /// Makes the waiting pixels of those deferred pictures that may be made on any thread,
     /// side by side on worker threads (a frame about to draw several of them waits for the
-    /// slowest instead of their sum); the others, and pictures already made, are left as
-    /// they are. Each picture's pixels are exactly what its first use would have made.
+    /// slowest instead of their sum); the others, pictures already made and those already
+    /// uploaded at their version (drawn from their GL texture) are left as they are. Each
+    /// picture's pixels are exactly what its first use would have made.
     /// Main thread; in the browser build (no threads) it leaves them all to their first use.
     static void makeTogether(const std::vector<const Texture*>& pictures);
     /// Frees the pixels of a picture that can make them again exactly as they are: one made

@@ -175,6 +175,15 @@ TEST(GlTextureTest, PixelsFreedAfterUploadComeBackTheSame) {
         ASSERT_NE(name, 0u);
         EXPECT_TRUE(uploaded(name) == expected);
         EXPECT_EQ(!t->pixelsMade(), c.freed);
+        // A frame that draws it again beside pictures still to be made: it draws from its
+        // GL texture, so its freed pixels are not made again.
+        auto waiting = [&picture] {
+            return eng::Texture::deferred(8, 4, [&picture] { return picture(5); }, true);
+        };
+        const auto next = waiting(), another = waiting();
+        eng::Texture::makeTogether({t.get(), next.get(), another.get()});
+        EXPECT_TRUE(next->pixelsMade() && another->pixelsMade());
+        EXPECT_EQ(!t->pixelsMade(), c.freed) << "made together after its upload";
         const int madeBefore = made;
         EXPECT_TRUE(static_cast<const eng::Texture&>(*t).pixels() == expected)
             << "read again after the upload";

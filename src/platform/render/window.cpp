@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_libraries.h"
 
 namespace eng {
 
@@ -47,6 +48,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     // Anti-aliasing is done in our own multisampled target, so the quality level can change
     // it at run time; the window's own buffer needs none.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    waitForGlLibraries();  // started at the "gl-libraries" facility
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     native->window =

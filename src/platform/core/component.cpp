@@ -33,6 +33,7 @@ Engine& Component::engine() const {
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (object_) object_->engine().callsMayChange();
     if (!object_ || object_->building_ || !object_->activeInHierarchy() || !created_) return;
     if (on)
         engine().activate(*this);

@@ -103,24 +103,9 @@ void Engine::step(double realSeconds) {
         s->afterPhysics(*this);
     // 3. start, frame
     flushStarts();
-    for (size_t i = 0, n = frameList_.size(); i < n; ++i) {
-        Component* c = frameList_[i];
-        if (!c || !(c->callbackMask_ & kFrameBit) || !c->started_ || !c->isActiveAndEnabled())
-            continue;
-        c->onFrame();
-        // A type without the callback has just said so: it leaves the list at the frame's
-        // end. The entry is read again: the call may have freed the component (a scene
-        // unloaded at once), which nulls it.
-        if (Component* d = frameList_[i]; d && !(d->callbackMask_ & kFrameBit)) listsDirty_ = true;
-    }
+    callEach<kFrameBit>(frameList_, frameCallable_, [](Component& c) { c.onFrame(); });
     // 4. late frame
-    for (size_t i = 0, n = lateList_.size(); i < n; ++i) {
-        Component* c = lateList_[i];
-        if (!c || !(c->callbackMask_ & kLateBit) || !c->started_ || !c->isActiveAndEnabled())
-            continue;
-        c->onLateFrame();
-        if (Component* d = lateList_[i]; d && !(d->callbackMask_ & kLateBit)) listsDirty_ = true;
-    }
+    callEach<kLateBit>(lateList_, lateCallable_, [](Component& c) { c.onLateFrame(); });
     // 5. timed sequences
     resumeSequences();
     // 6. effects, layout, drawing
@@ -138,6 +123,42 @@ void Engine::step(double realSeconds) {
     g_current = prev ? prev : this;
 }
 
+// Calls every callable entry in list order, as a walk of the whole list would. The entries
+// are read again at each call: a call may free a component (a scene unloaded at once, which
+// nulls its entry) or change what is callable, after which the walk goes on over the whole
+// rest of the list.
+template <uint32_t Bit, class Call>
+void Engine::callEach(std::vector<Component*>& list, Callable& places, Call call) {
+    const size_t n = list.size();
+    auto callable = [](const Component* c) {
+        return c && (c->callbackMask_ & Bit) && c->started_ && c->isActiveAndEnabled();
+    };
+    auto one = [&](size_t i) {
+        Component* c = list[i];
+        if (!callable(c)) return;
+        call(*c);
+        // A type without the callback has just said so: it leaves the list at the frame's
+        // end.
+        if (Component* d = list[i]; d && !(d->callbackMask_ & Bit)) listsDirty_ = true;
+    };
+    if (places.epoch != callEpoch_) {
+        places.at.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (callable(list[i])) places.at.push_back(uint32_t(i));
+        places.epoch = callEpoch_;
+    }
+    const uint64_t epoch = callEpoch_;
+    for (size_t k = 0; k < places.at.size(); ++k) {
+        const size_t i = places.at[k];
+        one(i);
+        if (callEpoch_ != epoch) {
+            for (size_t j = i + 1; j < n; ++j)
+                one(j);
+            return;
+        }
+    }
+}
+
 void Engine::runPhysicsSteps() {
     if (time_.timeScale <= 0) return;
     const double dt = time_.fixedDeltaTime;
@@ -145,14 +166,8 @@ void Engine::runPhysicsSteps() {
         accumulator_ -= dt;
         flushStarts();
         time_.inPhysicsStep = true;
-        for (size_t i = 0, n = physicsList_.size(); i < n; ++i) {
-            Component* c = physicsList_[i];
-            if (!c || !(c->callbackMask_ & kPhysicsBit) || !c->started_ || !c->isActiveAndEnabled())
-                continue;
-            c->onPhysicsStep();
-            if (Component* d = physicsList_[i]; d && !(d->callbackMask_ & kPhysicsBit))
-                listsDirty_ = true;
-        }
+        callEach<kPhysicsBit>(physicsList_, physicsCallable_,
+                              [](Component& c) { c.onPhysicsStep(); });
         for (auto& s : systems_)
             s->physicsStep(*this, float(dt));
         time_.fixedTime += dt;
@@ -170,6 +185,7 @@ void Engine::flushStarts() {
         c->startQueued_ = false;
         if (c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        callsMayChange();
         c->onStart();
     }
     pendingStart_.clear();
@@ -193,6 +209,7 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
 }
 
 void Engine::componentAttached(Component& c) {
+    callsMayChange();
     frameList_.push_back(&c);
     lateList_.push_back(&c);
     physicsList_.push_back(&c);
@@ -241,6 +258,7 @@ void Engine::endBuild() {
         Transform* p = o->transform().parent();
         o->activeInHierarchy_ = o->activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : true);
         SceneShape::changed();
+        callsMayChange();
         o->building_ = false;
     }
     std::vector<Ref<GameObject>> refs(batch.begin(), batch.end());
@@ -265,6 +283,7 @@ void Engine::destroy(GameObject* object) {
         for (auto& c : o->components_)
             c->destroyRequested_ = true;
         SceneShape::changed();
+        callsMayChange();
         for (Transform* ch : o->transform().children())
             stack.push_back(&ch->gameObject());
     }
@@ -279,6 +298,7 @@ void Engine::destroy(Component* component) {
     }
     component->destroyRequested_ = true;
     SceneShape::changed();
+    callsMayChange();
     pendingDestroyComponents_.push_back(component);
 }
 
@@ -325,6 +345,7 @@ void Engine::destroyComponentNow(Component& c) {
     nullOut(physicsList_);
     nullOut(pendingStart_);
     listsDirty_ = true;
+    callsMayChange();
     auto& list = o.components_;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == &c) {
@@ -372,6 +393,7 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
     nullOut(physicsList_);
     nullOut(pendingStart_);
     listsDirty_ = true;
+    callsMayChange();
     for (GameObject* root : roots)
         root->transform().setParentRaw(nullptr);
     std::vector<GameObject*> sorted = order;
@@ -391,6 +413,7 @@ void Engine::destroyNow(const std::vector<GameObject*>& roots) {
 
 void Engine::compactLists() {
     if (!listsDirty_) return;
+    callsMayChange();
     auto compact = [](std::vector<Component*>& v) {
         v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
     };

@@ -193,6 +193,19 @@ class Engine {
     // Per-step callback lists, in creation order; entries are nulled on destruction and
     // compacted at the end of the frame.
     std::vector<Component*> frameList_, lateList_, physicsList_;
+    // Most entries belong to inactive or unstarted objects. Each list keeps the places of
+    // the entries it would call, found again whenever `callEpoch_` moves: at every change
+    // of what decides whether an entry is called (enabled, active in the hierarchy,
+    // started, destroyed, the lists themselves).
+    struct Callable {
+        std::vector<uint32_t> at;
+        uint64_t epoch = ~uint64_t(0);
+    };
+    Callable frameCallable_, lateCallable_, physicsCallable_;
+    uint64_t callEpoch_ = 0;
+    void callsMayChange() { ++callEpoch_; }
+    template <uint32_t Bit, class Call>
+    void callEach(std::vector<Component*>& list, Callable& callable, Call call);
     std::vector<Component*> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
@@ -205,6 +218,7 @@ class Engine {
 
     Engine* previousCurrent_ = nullptr;
     friend class GameObject;
+    friend class Component;
 };
 
 }  // namespace eng

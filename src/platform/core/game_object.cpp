@@ -55,6 +55,7 @@ void GameObject::setActive(bool active) {
 void GameObject::refreshFlagsOnly(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
     SceneShape::changed();
+    engine_->callsMayChange();
     for (Transform* c : transform_->children())
         c->gameObject().refreshFlagsOnly(activeInHierarchy_);
 }
@@ -76,6 +77,7 @@ void GameObject::refreshActive(bool parentActive) {
     }
     activeInHierarchy_ = now;
     SceneShape::changed();
+    engine_->callsMayChange();
     if (now) {
         // Parents first: a child's onCreate may rely on its parent's.
         for (size_t i = 0; i < components_.size(); ++i) {

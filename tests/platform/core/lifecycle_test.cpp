@@ -154,6 +154,68 @@ TEST_F(Lifecycle, ComponentsWithoutAStepCallbackLeaveTheListsAndTheOthersKeepThe
                                     "C.late", "E.late"));
 }
 
+// The frame lists call only the components that can be called (the others belong to
+// inactive or unstarted objects); a change of that, made between two frames or by an
+// earlier component during the walk, holds from the very next entry on.
+TEST_F(Lifecycle, AComponentIsCalledFromTheMomentItCanBe) {
+    class Switch : public eng::Component {
+      public:
+        std::function<void()> act;
+        void onFrame() override {
+            if (act) std::exchange(act, nullptr)();
+        }
+    };
+    struct Case {
+        const char* name;
+        // T: a Probe below P, after S in the lists; `before` runs between two frames,
+        // then `during` from S's onFrame in the frame that is checked.
+        std::function<void(eng::GameObject& p, eng::GameObject& t, Probe& probe)> before,
+            during;
+        std::vector<std::string> calls;  // T's physics, frame and late calls in that frame
+    };
+    using O = eng::GameObject;
+    const std::vector<Case> cases{
+        {"nothing changes", nullptr, nullptr, {"T.physics", "T.frame", "T.late"}},
+        {"disabled between frames", [](O&, O&, Probe& pr) { pr.setEnabled(false); }, nullptr, {}},
+        {"disabled during the walk", nullptr, [](O&, O&, Probe& pr) { pr.setEnabled(false); },
+         {"T.physics"}},
+        {"enabled again during the walk", [](O&, O&, Probe& pr) { pr.setEnabled(false); },
+         [](O&, O&, Probe& pr) { pr.setEnabled(true); }, {"T.frame", "T.late"}},
+        {"its object activated during the walk", [](O&, O& t, Probe&) { t.setActive(false); },
+         [](O&, O& t, Probe&) { t.setActive(true); }, {"T.frame", "T.late"}},
+        {"its parent activated during the walk", [](O& p, O&, Probe&) { p.setActive(false); },
+         [](O& p, O&, Probe&) { p.setActive(true); }, {"T.frame", "T.late"}},
+        {"its parent deactivated during the walk", nullptr,
+         [](O& p, O&, Probe&) { p.setActive(false); }, {"T.physics"}},
+        {"destroyed during the walk", nullptr,
+         [this](O&, O& t, Probe&) { engine().destroy(&t); }, {"T.physics"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = engine().createObject("S").addComponent<Switch>();
+        auto& p = engine().createObject("P");
+        auto& t = engine().createObject("T", &p.transform());
+        auto& probe = t.addComponent<Probe>();
+        stepFrames(2, 0.02);  // everything has started, and the lists have been walked
+        if (c.before) c.before(p, t, probe);
+        // Another object comes and starts, so the lists are walked afresh after `before`.
+        auto& u = engine().createObject("U");
+        u.addComponent<Probe>();
+        stepFrames(2, 0.02);
+        if (c.during) s.act = [&] { c.during(p, t, probe); };
+        take();
+        stepFrames(1, 0.02);
+        std::vector<std::string> calls;
+        for (const std::string& e : take())
+            if (e == "T.physics" || e == "T.frame" || e == "T.late") calls.push_back(e);
+        EXPECT_EQ(calls, c.calls);
+        engine().destroy(&s.gameObject());
+        engine().destroy(&p);
+        engine().destroy(&u);
+        stepFrames(1, 0.02);
+    }
+}
+
 TEST_F(Lifecycle, DestructionIsDeferredAndHandlesThenReadNull) {
     auto& o = engine().createObject("D");
     auto& child = engine().createObject("DC", &o.transform());

@@ -23,6 +23,62 @@ void LeanDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+// Bullet predicts every awake body's pose once more for its predictive contacts, and keeps
+// the prediction only for a body with a continuous-collision threshold that moves further
+// than it; ours have none. A body without one only gets its hit fraction reset, as Bullet
+// does; one with one takes Bullet's own pass, in the same order.
+void LeanDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    if (bulletPasses_) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    if (m_predictiveManifolds.size() > 0) releasePredictiveContacts();
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (continuous && body->getCcdSquareMotionThreshold() != btScalar(0.))
+            createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+        else
+            body->setHitFraction(1.f);
+    }
+}
+
+// Bullet's sleep pass. A dynamic body asleep, while bodies may sleep at all, stays asleep
+// with its velocities set to zero again (Bullet asks it six questions to get there); every
+// other body goes through Bullet's rule, copied as it stands.
+void LeanDynamicsWorld::updateActivationState(btScalar timeStep) {
+    if (bulletPasses_) {
+        btDiscreteDynamicsWorld::updateActivationState(timeStep);
+        return;
+    }
+    const bool maySleep = !gDisableDeactivation && gDeactivationTime != btScalar(0.);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body) continue;
+        if (maySleep && body->getActivationState() == ISLAND_SLEEPING &&
+            !body->isStaticOrKinematicObject()) {
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            continue;
+        }
+        body->updateDeactivation(timeStep);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG)
+                    body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 // ---- the narrow phase's walk ---------------------------------------------------------------
 //
 // Bullet hands every overlapping pair to the dispatcher's near callback, which asks the

@@ -1,7 +1,9 @@
 #pragma once
 // LeanDynamicsWorld: Bullet's discrete dynamics world with its per-step bookkeeping made
 // lean, step for step the same numbers and the same states as Bullet's own passes:
-// - the prediction of every body's next pose, which only awake bodies need;
+// - the prediction of every body's next pose, which only awake bodies need, and again for
+//   predictive contacts, which only bodies with a continuous-collision threshold make;
+// - the sleep pass, which asks a sleeping body six questions to keep it asleep;
 // - the island pass (which bodies rest together, which fall asleep, which manifolds go to
 //   the solver, in which order), which Bullet walks in full every step, sorting every body
 //   and every manifold again although the scene rarely changes between two steps;
@@ -26,6 +28,8 @@ class LeanDynamicsWorld : public btDiscreteDynamicsWorld {
   protected:
     void performDiscreteCollisionDetection() override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void updateActivationState(btScalar timeStep) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 

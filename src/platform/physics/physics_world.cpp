@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/app/facility.h"
 #include "platform/core/debug_draw.h"
@@ -783,7 +784,14 @@ void applyDrag(Rigidbody& rb, float dt, btRigidBody& body) {
 }  // namespace
 
 void PhysicsWorld::syncTransforms(float dt) {
+    // An awake body is drawn from where the step starts (see afterPhysics).
+    const auto drawFrom = [](Rigidbody& rb, const Transform& t) {
+        rb.drawFromPos_ = t.position();
+        rb.drawFromRot_ = t.rotation();
+        rb.drawBlend_ = true;
+    };
     for (Rigidbody* rb : bodies_) {
+        rb->drawBlend_ = false;
         if (!rb->body_) continue;
         if (!rb->fieldsApplied()) applyFieldChanges(*rb);
         btRigidBody& body = *rb->body_;
@@ -792,7 +800,7 @@ void PhysicsWorld::syncTransforms(float dt) {
         // that the last step wrote back has nothing to read here.
         const bool moved = rb->isKinematic || t.version() != rb->writtenVersion_;
         if (!moved && rb->wheels_.empty()) {
-            if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body);
+            if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body), drawFrom(*rb, t);
             continue;
         }
         const Quat rot = safeRotation(t.rotation());
@@ -819,7 +827,7 @@ void PhysicsWorld::syncTransforms(float dt) {
         // Wheel mounts in the body's frame, read while the hierarchy's poses are current.
         for (WheelCollider* w : rb->wheels_)
             w->localMount_ = glm::inverse(rot) * (w->transform().position() - t.position());
-        if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body);
+        if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body), drawFrom(*rb, t);
     }
     for (Collider* c : colliders_) {
         if (!c || !c->object_) continue;
@@ -840,16 +848,8 @@ void PhysicsWorld::syncTransforms(float dt) {
 void PhysicsWorld::physicsStep(Engine&, float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     sync();
-    syncTransforms(dt);
+    syncTransforms(dt);  // and where awake bodies are drawn from
     lastDt_ = dt;
-    for (Rigidbody* rb : bodies_) {
-        rb->drawBlend_ = false;
-        if (!rb->body_ || rb->isKinematic || !rb->body_->isActive()) continue;
-        const Transform& t = rb->transform();
-        rb->drawFromPos_ = t.position();
-        rb->drawFromRot_ = t.rotation();
-        rb->drawBlend_ = true;
-    }
     // One Bullet step of exactly dt: no interpolation, no accumulator of Bullet's own.
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
@@ -867,10 +867,8 @@ void PhysicsWorld::runWheels(float dt) {
         // fast, so the basis is kept as it is and made a rotation only when needed.
         const btTransform& T = rb->body_->getWorldTransform();
         rb->stepStartPos_ = toVec(T.getOrigin());
-        const btMatrix3x3& B = T.getBasis();
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                rb->stepStartBasis_[3 * r + c] = B[r][c];
+        static_assert(sizeof(rb->stepStartBasis_) == sizeof(btMatrix3x3));
+        std::memcpy(rb->stepStartBasis_, &T.getBasis(), sizeof(btMatrix3x3));
         if (rb->solver_) rb->solver_->step(dt);
     }
     endRayBatch();
@@ -890,7 +888,7 @@ void PhysicsWorld::clampFastBodies() {
         if (!body.isActive()) continue;
         btTransform end = body.getWorldTransform();
         const float* m = rb->stepStartBasis_;
-        const btTransform start(btMatrix3x3(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]),
+        const btTransform start(btMatrix3x3(m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]),
                                 btVector3(0, 0, 0));
         const Quat startRot = toQuat(start.getRotation());
         const btVector3 from = toBt(rb->stepStartPos_ + startRot * rb->sweepCentre_);

@@ -122,7 +122,8 @@ class Rigidbody : public Component {
     float sweepRadius_ = 0, sweepHalfHeight_ = 0;
     int sweepAxis_ = 1;
     Vec3 stepStartPos_{0};
-    float stepStartBasis_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // rows; made a rotation when swept
+    // Rows as Bullet lays them out (x, y, z and a pad); made a rotation when swept.
+    alignas(16) float stepStartBasis_[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     // The pose before and after the last physics step, for drawing between them; the
     // Transform version right after the step (moved from code since: drawn where it is).
     bool drawBlend_ = false;

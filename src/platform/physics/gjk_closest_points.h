@@ -22,23 +22,36 @@ subject to the following restrictions:
 // Collision Detection by Christer Ericson, published by Morgan Kaufmann Publishers,
 // (c) 2005 Elsevier Inc."
 // Altered: the shapes' supports are template arguments; the query runs on the stack, with no
-// detector object; the depth solver is Bullet's own, called with the real shapes.
+// detector object; the depth solver is Bullet's own, called with the real shapes. The
+// intersection test runs after the distance loop, only when its answer is read, and leaves
+// out its origin-to-face distances where a bound from the distance loop shows they cannot
+// come out as touching: the same answer, float for float.
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btDiscreteCollisionDetectorInterface.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <LinearMath/btTransform.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
-namespace eng::gjk {
+// Internal linkage: each pass gets its own copy, inlined as the compiler sees fit for it.
+namespace eng {
+namespace {
+namespace gjk {
 
 #define REL_ERROR2 btScalar(1.0e-6)
 constexpr btScalar kEpaPenetrationTolerance = 0.001f;  // Bullet's gGjkEpaPenetrationTolerance
 
 // The supports without margin, as btConvexShape::localGetSupportVertexWithoutMarginNonVirtual.
+// Each also tells how far (summed over the axes) its farthest point lies from the shape's
+// origin.
 struct BoxSupport {
     btVector3 half;  // the box's implicit dimensions (its half extents less the margin)
+    btScalar reach() const {
+        return std::abs(half.x()) + std::abs(half.y()) + std::abs(half.z());
+    }
     btVector3 operator()(const btVector3& localDir) const {
         return btVector3(btFsels(localDir.x(), half.x(), -half.x()),
                          btFsels(localDir.y(), half.y(), -half.y()),
@@ -47,6 +60,13 @@ struct BoxSupport {
 };
 struct TriangleSupport {
     const btVector3* vertices;
+    btScalar reach() const {
+        btScalar r = 0;
+        for (int i = 0; i < 3; ++i)
+            r = std::max(r, std::abs(vertices[i].x()) + std::abs(vertices[i].y()) +
+                                std::abs(vertices[i].z()));
+        return r;
+    }
     btVector3 operator()(const btVector3& localDir) const {
         btVector3 dir(localDir.getX(), localDir.getY(), localDir.getZ());
         btVector3 dots = dir.dot3(vertices[0], vertices[1], vertices[2]);
@@ -57,6 +77,7 @@ struct TriangleSupport {
 struct CapsuleSupport {
     btScalar halfHeight;
     int capsuleUpAxis;
+    btScalar reach() const { return std::abs(halfHeight); }
     btVector3 operator()(const btVector3& localDir) const {
         btVector3 vec0(localDir.getX(), localDir.getY(), localDir.getZ());
 
@@ -727,6 +748,37 @@ inline btScalar btVec3PointTriDist2(const btVector3* P, const btVector3* x0, con
     return dist;
 }
 
+// A square of a distance from the origin below which no support point of the two shapes (nor
+// any point of a simplex made of them) comes, or 0 when the distance loop gave none. Every
+// such point w' has axis.w' >= delta - err, where delta = axis.w for the loop's own support w
+// along the axis: err covers the supports' choice among nearly tied vertices and the
+// roundings of the points in the two frames, each within a few 1e-7 of the coordinates'
+// sizes; 1e-5 is three times what they add up to.
+inline double farFromOrigin(const btVector3& axis, btScalar delta, const btTransform& transA,
+                            btScalar reachA, const btTransform& transB, btScalar reachB) {
+    const auto sum = [](const btVector3& v) {
+        return double(std::abs(v.x())) + std::abs(v.y()) + std::abs(v.z());
+    };
+    const double size = sum(transA.getOrigin()) + sum(transB.getOrigin()) + reachA + reachB;
+    const double lower = double(delta) - 1e-5 * sum(axis) * size;
+    if (!(lower > 0)) return 0;
+    const double x = axis.x(), y = axis.y(), z = axis.z();
+    return lower * lower / (x * x + y * y + z * z);
+}
+
+// Whether the distance test of the origin against the triangle abc of the intersection
+// test's simplex can be left out: it cannot come out below btFuzzyZero's epsilon.
+// farSq is a square of a distance below which no point of the simplices comes (0 when
+// unknown). The computed squared distance is the true one, at least farSq, less at
+// most 6.5e-6 R^2 of rounding for points within R of the origin (float dot products, each
+// within 1.8e-7 of |x||y|, weighed by the barycentric coordinates and the segment ends);
+// the test asks twice what that needs.
+inline bool beyondTouching(double farSq, const btVector3& a, const btVector3& b,
+                           const btVector3& c) {
+    const double r2 = std::max({double(a.length2()), double(b.length2()), double(c.length2())});
+    return farSq >= 5e-5 * r2 + 3.2e-7;
+}
+
 inline int btDoSimplex2(btSimplex* simplex, btVector3* dir) {
     const btSupportVector *A, *B;
     btVector3 AB, AO, tmp;
@@ -768,7 +820,7 @@ inline int btDoSimplex2(btSimplex* simplex, btVector3* dir) {
     return 0;
 }
 
-inline int btDoSimplex3(btSimplex* simplex, btVector3* dir) {
+inline int btDoSimplex3(btSimplex* simplex, btVector3* dir, double farSq) {
     const btSupportVector *A, *B, *C;
     btVector3 AO, AB, AC, ABC, tmp;
     btScalar dot, dist;
@@ -780,9 +832,11 @@ inline int btDoSimplex3(btSimplex* simplex, btVector3* dir) {
     C = btSimplexPoint(simplex, 0);
 
     // check touching contact
-    dist = btVec3PointTriDist2(&ccd_vec3_origin, &A->v, &B->v, &C->v, 0);
-    if (btFuzzyZero(dist)) {
-        return 1;
+    if (!beyondTouching(farSq, A->v, B->v, C->v)) {
+        dist = btVec3PointTriDist2(&ccd_vec3_origin, &A->v, &B->v, &C->v, 0);
+        if (btFuzzyZero(dist)) {
+            return 1;
+        }
     }
 
     // check if triangle is really triangle (has area > 0)
@@ -856,7 +910,7 @@ inline int btDoSimplex3(btSimplex* simplex, btVector3* dir) {
     return 0;
 }
 
-inline int btDoSimplex4(btSimplex* simplex, btVector3* dir) {
+inline int btDoSimplex4(btSimplex* simplex, btVector3* dir, double farSq) {
     const btSupportVector *A, *B, *C, *D;
     btVector3 AO, AB, AC, AD, ABC, ACD, ADB;
     int B_on_ACD, C_on_ADB, D_on_ABC;
@@ -880,14 +934,12 @@ inline int btDoSimplex4(btSimplex* simplex, btVector3* dir) {
 
     // check if origin lies on some of tetrahedron's face - if so objects
     // intersect
-    dist = btVec3PointTriDist2(&ccd_vec3_origin, &A->v, &B->v, &C->v, 0);
-    if (btFuzzyZero(dist)) return 1;
-    dist = btVec3PointTriDist2(&ccd_vec3_origin, &A->v, &C->v, &D->v, 0);
-    if (btFuzzyZero(dist)) return 1;
-    dist = btVec3PointTriDist2(&ccd_vec3_origin, &A->v, &B->v, &D->v, 0);
-    if (btFuzzyZero(dist)) return 1;
-    dist = btVec3PointTriDist2(&ccd_vec3_origin, &B->v, &C->v, &D->v, 0);
-    if (btFuzzyZero(dist)) return 1;
+    const btSupportVector* faces[4][3] = {{A, B, C}, {A, C, D}, {A, B, D}, {B, C, D}};
+    for (const auto& f : faces) {
+        if (beyondTouching(farSq, f[0]->v, f[1]->v, f[2]->v)) continue;
+        dist = btVec3PointTriDist2(&ccd_vec3_origin, &f[0]->v, &f[1]->v, &f[2]->v, 0);
+        if (btFuzzyZero(dist)) return 1;
+    }
 
     // compute AO, AB, AC, AD segments and ABC, ACD, ADB normal vectors
     btVec3Copy(&AO, &A->v);
@@ -936,20 +988,20 @@ inline int btDoSimplex4(btSimplex* simplex, btVector3* dir) {
         btSimplexSetSize(simplex, 3);
     }
 
-    return btDoSimplex3(simplex, dir);
+    return btDoSimplex3(simplex, dir, farSq);
 }
 
-inline int btDoSimplex(btSimplex* simplex, btVector3* dir) {
+inline int btDoSimplex(btSimplex* simplex, btVector3* dir, double farSq) {
     if (btSimplexSize(simplex) == 2) {
         // simplex contains segment only one segment
         return btDoSimplex2(simplex, dir);
     } else if (btSimplexSize(simplex) == 3) {
         // simplex contains triangle
-        return btDoSimplex3(simplex, dir);
+        return btDoSimplex3(simplex, dir, farSq);
     } else {  // btSimplexSize(simplex) == 4
         // tetrahedron - this is the only shape which can encapsule origin
         // so btDoSimplex4() also contains test on it
-        return btDoSimplex4(simplex, dir);
+        return btDoSimplex4(simplex, dir, farSq);
     }
 }
 
@@ -1000,98 +1052,107 @@ void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
     {
         btScalar squaredDistance = BT_LARGE_FLOAT;
         btScalar delta = btScalar(0.);
+        // The last axis the distance loop took a support for, and how far along it the
+        // support lies: a plane no point of either test comes nearer the origin than.
+        btVector3 boundAxis(0, 0, 0);
+        btScalar boundDelta = 0;
 
-        btSimplex simplex1;
-        btSimplex* simplex = &simplex1;
-        btSimplexInit(simplex);
+        // The intersection test (Bullet runs it first; nothing it computes but its status is
+        // read, and the distance loop does not read that, so it runs after it, and only when
+        // its status decides whether the depth solver runs).
+        const auto intersectionTest = [&](double farSq) {
+            btSimplex simplex1;
+            btSimplex* simplex = &simplex1;
+            btSimplexInit(simplex);
 
-        btVector3 dir(1, 0, 0);
+            btVector3 dir(1, 0, 0);
 
-        {
-            btVector3 lastSupV;
-            btVector3 supAworld;
-            btVector3 supBworld;
-            // btComputeSupport, as Bullet's
-            auto computeSupport = [&](const btVector3& d) {
-                btVector3 separatingAxisInA = (d)*localTransA.getBasis();
-                btVector3 separatingAxisInB = (-d) * localTransB.getBasis();
+            {
+                btVector3 lastSupV;
+                btVector3 supAworld;
+                btVector3 supBworld;
+                // btComputeSupport, as Bullet's
+                auto computeSupport = [&](const btVector3& d) {
+                    btVector3 separatingAxisInA = (d)*localTransA.getBasis();
+                    btVector3 separatingAxisInB = (-d) * localTransB.getBasis();
 
-                btVector3 pInANoMargin = supportA(separatingAxisInA);
-                btVector3 qInBNoMargin = supportB(separatingAxisInB);
+                    btVector3 pInANoMargin = supportA(separatingAxisInA);
+                    btVector3 qInBNoMargin = supportB(separatingAxisInB);
 
-                btVector3 pInA = pInANoMargin;
-                btVector3 qInB = qInBNoMargin;
+                    btVector3 pInA = pInANoMargin;
+                    btVector3 qInB = qInBNoMargin;
 
-                supAworld = localTransA(pInA);
-                supBworld = localTransB(qInB);
+                    supAworld = localTransA(pInA);
+                    supBworld = localTransB(qInB);
 
-                lastSupV = supAworld - supBworld;
-            };
-            computeSupport(dir);
-
-            btSupportVector last;
-            last.v = lastSupV;
-            last.v1 = supAworld;
-            last.v2 = supBworld;
-
-            btSimplexAdd(simplex, &last);
-
-            dir = -lastSupV;
-
-            // start iterations
-            for (int iterations = 0; iterations < gGjkMaxIter; iterations++) {
-                // obtain support point
+                    lastSupV = supAworld - supBworld;
+                };
                 computeSupport(dir);
 
-                // check if farthest point in Minkowski difference in direction dir
-                // isn't somewhere before origin (the test on negative dot product)
-                // - because if it is, objects are not intersecting at all.
-                btScalar delta = lastSupV.dot(dir);
-                if (delta < 0) {
-                    // no intersection, besides margin
-                    status = -1;
-                    break;
-                }
-
-                // add last support vector to simplex
+                btSupportVector last;
                 last.v = lastSupV;
                 last.v1 = supAworld;
                 last.v2 = supBworld;
 
                 btSimplexAdd(simplex, &last);
 
-                // if btDoSimplex returns 1 if objects intersect, -1 if objects don't
-                // intersect and 0 if algorithm should continue
+                dir = -lastSupV;
 
-                int do_simplex_res = btDoSimplex(simplex, &dir);
+                // start iterations
+                for (int iterations = 0; iterations < gGjkMaxIter; iterations++) {
+                    // obtain support point
+                    computeSupport(dir);
 
-                if (do_simplex_res == 1) {
-                    status = 0;  // intersection found
-                    break;
-                } else if (do_simplex_res == -1) {
-                    // intersection not found
-                    status = -1;
-                    break;
-                }
+                    // check if farthest point in Minkowski difference in direction dir
+                    // isn't somewhere before origin (the test on negative dot product)
+                    // - because if it is, objects are not intersecting at all.
+                    btScalar delta = lastSupV.dot(dir);
+                    if (delta < 0) {
+                        // no intersection, besides margin
+                        status = -1;
+                        break;
+                    }
 
-                if (btFuzzyZero(btVec3Dot(&dir, &dir))) {
-                    // intersection not found
-                    status = -1;
-                }
+                    // add last support vector to simplex
+                    last.v = lastSupV;
+                    last.v1 = supAworld;
+                    last.v2 = supBworld;
 
-                if (dir.length2() < SIMD_EPSILON) {
-                    // no intersection, besides margin
-                    status = -1;
-                    break;
-                }
+                    btSimplexAdd(simplex, &last);
 
-                if (dir.fuzzyZero()) {
-                    // intersection not found
-                    status = -1;
-                    break;
+                    // if btDoSimplex returns 1 if objects intersect, -1 if objects don't
+                    // intersect and 0 if algorithm should continue
+
+                    int do_simplex_res = btDoSimplex(simplex, &dir, farSq);
+
+                    if (do_simplex_res == 1) {
+                        status = 0;  // intersection found
+                        break;
+                    } else if (do_simplex_res == -1) {
+                        // intersection not found
+                        status = -1;
+                        break;
+                    }
+
+                    if (btFuzzyZero(btVec3Dot(&dir, &dir))) {
+                        // intersection not found
+                        status = -1;
+                    }
+
+                    if (dir.length2() < SIMD_EPSILON) {
+                        // no intersection, besides margin
+                        status = -1;
+                        break;
+                    }
+
+                    if (dir.fuzzyZero()) {
+                        // intersection not found
+                        status = -1;
+                        break;
+                    }
                 }
             }
-        }
+        };
 
         m_simplexSolver->reset();
 
@@ -1108,6 +1169,8 @@ void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
 
                 btVector3 w = pWorld - qWorld;
                 delta = m_cachedSeparatingAxis.dot(w);
+                boundAxis = m_cachedSeparatingAxis;
+                boundDelta = delta;
 
                 // potential exit, they don't overlap
                 if ((delta > btScalar(0.0)) &&
@@ -1212,6 +1275,10 @@ void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
         bool catchDegeneratePenetrationCase =
             (m_catchDegeneracies && m_penetrationDepthSolver && m_degenerateSimplex &&
              ((distance + margin) < kEpaPenetrationTolerance));
+
+        if (!(checkPenetration && (!isValid || catchDegeneratePenetrationCase)))
+            intersectionTest(farFromOrigin(boundAxis, boundDelta, localTransA, supportA.reach(),
+                                           localTransB, supportB.reach()));
 
         if ((checkPenetration && (!isValid || catchDegeneratePenetrationCase)) || (status == 0)) {
             // penetration case
@@ -1339,4 +1406,6 @@ void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
 
 #undef REL_ERROR2
 
-}  // namespace eng::gjk
+}  // namespace gjk
+}  // namespace
+}  // namespace eng

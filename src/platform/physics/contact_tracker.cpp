@@ -58,19 +58,25 @@ bool ContactTracker::allAsSeen(btDispatcher& d) const {
 
 namespace {
 
-bool bitsZero(float f) {
+uint32_t bitsOf(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
-    return u == 0;
+    return u;
 }
 
-// No body (a static side), or one standing still: its velocity is +0 at every point.
+bool bitsZero(float f) {
+    return bitsOf(f) == 0;
+}
+
+// No body (a static side), or one standing still: its velocity is +0 at every point. (A
+// linear velocity of +0 in every component, an angular one of +0 or -0: read from the bits,
+// without a branch per component.)
 bool atRest(const btRigidBody* b) {
     if (!b) return true;
     const btVector3& v = b->getLinearVelocity();
     const btVector3& w = b->getAngularVelocity();
-    return bitsZero(v.x()) && bitsZero(v.y()) && bitsZero(v.z()) && w.x() == 0 && w.y() == 0 &&
-           w.z() == 0;
+    return (bitsOf(v.x()) | bitsOf(v.y()) | bitsOf(v.z())) == 0 &&
+           ((bitsOf(w.x()) | bitsOf(w.y()) | bitsOf(w.z())) & 0x7fffffffu) == 0;
 }
 
 Vec3 velocityAt(const btRigidBody* b, const Vec3& at) {

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
+#include <cstring>
 #include <typeinfo>
 
 namespace eng {
@@ -242,13 +243,10 @@ bool sameAs(const btAlignedObjectArray<T>& a, const std::vector<T>& b) {
 // element points at its root already.)
 void LeanDynamicsWorld::sortElements() {
     const int n = elements_.size();
-    if (size_t(n) == sortedFrom_.size()) {
-        const Element* from = sortedFrom_.data();
-        int i = 0;
-        while (i < n && elements_[i].id == from[i].id && elements_[i].index == from[i].index)
-            i++;
-        if (i == n) return;
-    }
+    static_assert(sizeof(Element) == 2 * sizeof(int), "an element's bytes are its two fields");
+    if (size_t(n) == sortedFrom_.size() &&
+        (n == 0 || std::memcmp(&elements_[0], sortedFrom_.data(), size_t(n) * sizeof(Element)) == 0))
+        return;
     sortedFrom_.resize(size_t(n));
     for (int i = 0; i < n; i++)
         sortedFrom_[size_t(i)] = elements_[i];

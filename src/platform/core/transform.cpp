@@ -55,13 +55,16 @@ void Transform::markDirty() {
 
 void Transform::updateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+    if (localDirty_) {
+        local_ = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1), localScale_);
+        localDirty_ = false;
+    }
     if (parent_) {
-        world_ = parent_->localToWorld() * local;
+        world_ = parent_->localToWorld() * local_;
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
     } else {
-        world_ = local;
+        world_ = local_;
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
@@ -74,15 +77,15 @@ const Mat4& Transform::localToWorld() const {
 
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    markDirty();
+    localChanged();
 }
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    markDirty();
+    localChanged();
 }
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
-    markDirty();
+    localChanged();
 }
 
 Vec3 Transform::position() const {
@@ -117,7 +120,7 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
         localPosition_ = p;
         localRotation_ = glm::normalize(q);
     }
-    markDirty();
+    localChanged();
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
@@ -165,6 +168,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ =
             Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
+        localDirty_ = true;
     }
     markDirty();
     gameObject().onParentChanged();

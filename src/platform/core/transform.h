@@ -89,6 +89,11 @@ class Transform final : public Component {
     /// Re-links without touching the pose or the active state (used while destroying).
     void setParentRaw(Transform* parent);
     void markDirty();
+    /// The local pose changed: its matrix is made again at the next world update.
+    void localChanged() {
+        localDirty_ = true;
+        markDirty();
+    }
     void updateWorld() const;
 
     Transform* parent_ = nullptr;
@@ -96,6 +101,10 @@ class Transform final : public Component {
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    // The matrix of the local pose, kept while the pose stays: a transform below a moving
+    // body is dirtied every step by its parent, its own pose rarely.
+    mutable Mat4 local_{1};
+    mutable bool localDirty_ = true;
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;

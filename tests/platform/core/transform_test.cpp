@@ -1,6 +1,10 @@
 // Transform maths and the game's coordinate conventions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "support/engine_fixture.h"
@@ -73,6 +77,52 @@ TEST_F(Transforms, HierarchyComposesAndReparentingKeepsTheWorldPose) {
     child.transform().setParent(nullptr);
     expectVec(child.transform().position(), before + eng::Vec3(0, 5, 0));
     expectVec(child.transform().lossyScale(), {2, 2, 2});
+}
+
+// The world matrix is the parent's times the local pose's, bit for bit, after every kind of
+// change to either: the local pose's matrix is kept between changes of the pose.
+TEST_F(Transforms, TheWorldMatrixFollowsEveryChangeOfTheLocalPose) {
+    using T = eng::Transform;
+    struct Case {
+        const char* name;
+        std::function<void(T& parent, T& child)> change;
+    };
+    const std::vector<Case> cases{
+        {"local position", [](T&, T& c) { c.setLocalPosition({-0.0f, 3, -2.5f}); }},
+        {"local rotation", [](T&, T& c) { c.setLocalEulerAngles({10, -40, 5}); }},
+        {"local scale", [](T&, T& c) { c.setLocalScale({-1, 0.5f, 2}); }},
+        {"world position", [](T&, T& c) { c.setPosition({4, 1, 9}); }},
+        {"world rotation", [](T&, T& c) { c.setRotation(eng::eulerToQuat({0, 33, 0})); }},
+        {"both at once", [](T&, T& c) { c.setPositionAndRotation({1, 2, 3}, eng::eulerToQuat({5, 0, 0})); }},
+        {"moved along", [](T&, T& c) { c.translate({0, 0, 1}); }},
+        {"turned", [](T&, T& c) { c.rotate({0, 15, 0}); }},
+        {"turned to look", [](T&, T& c) { c.lookAt({20, 0, 0}); }},
+        {"parent moved", [](T& p, T&) { p.setLocalPosition({7, 0, -1}); }},
+        {"parent scaled", [](T& p, T&) { p.setLocalScale({3, 3, 3}); }},
+        {"re-parented keeping the world pose", [](T& p, T& c) {
+             c.setParent(nullptr);
+             c.setParent(&p);
+         }},
+        {"re-parented keeping the local pose", [](T& p, T& c) {
+             c.setParent(nullptr, false);
+             c.setParent(&p, false);
+         }},
+    };
+    auto& parent = engine().createObject("P").transform();
+    auto& child = engine().createObject("C", &parent).transform();
+    parent.setPositionAndRotation({10, 0, 0}, eng::eulerToQuat({0, 90, 0}));
+    parent.setLocalScale({2, 2, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)child.localToWorld();  // the local matrix is kept from here
+        c.change(parent, child);
+        const eng::Mat4 local = glm::translate(eng::Mat4(1), child.localPosition()) *
+                                glm::mat4_cast(child.localRotation()) *
+                                glm::scale(eng::Mat4(1), child.localScale());
+        const eng::Mat4 expected = parent.localToWorld() * local;
+        const eng::Mat4 world = child.localToWorld();
+        EXPECT_EQ(std::memcmp(&world, &expected, sizeof world), 0);
+    }
 }
 
 TEST_F(Transforms, LookAtAndDirections) {

@@ -148,7 +148,8 @@ void ParticleSystem::simulate(float dt) {
         if (p.age >= p.lifetime) continue;
         p.velocity = p.velocity * keep + gravity * dt;
         p.position += p.velocity * dt;
-        particles_[out++] = p;
+        if (out != i) particles_[out] = p;  // closes the gap of those that died
+        ++out;
     }
     particles_.resize(out);
 

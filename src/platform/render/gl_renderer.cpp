@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 
@@ -556,6 +557,22 @@ struct GlRenderer::Impl {
         }
     }
 
+    // The pictures of the renderers `view` sees that wait to be made (uploaded ones draw
+    // from their GL texture).
+    std::vector<const Texture*> picturesToMake(Renderer& r, const Frustum& view) {
+        std::vector<const Texture*> out;
+        const int level = Quality::current();
+        for (MeshRenderer* m : r.list<MeshRenderer>()) {
+            const Texture* t = m && m->material ? m->material->mainTexture.get() : nullptr;
+            if (!t || t->pixelsMade() || (t->glName != 0 && t->uploadedVersion == t->version()))
+                continue;
+            if (m->mesh && !m->mesh->indices.empty() && m->minQuality <= level &&
+                m->isActiveAndEnabled() && seen(view, *m))
+                out.push_back(t);
+        }
+        return out;
+    }
+
     bool seen(const Frustum& f, const MeshRenderer& m) {
         Vec3 mn, mx;
         m.worldBounds(mn, mx);
@@ -841,8 +858,13 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         glm::max(glm::ivec2(1), glm::ivec2(glm::vec2(window) * q.renderScale));
     const bool offscreen = (q.antiAliasing > 0 || sceneSize != window) &&
                            g.ensureSceneTarget(sceneSize, q.antiAliasing, window);
-    g.updateBatches(r);
-    stats.staticBatches = int(g.batches.size());
+    // Pictures begun early (below) are handed over before the frame's own list is made.
+    std::optional<Texture::MakingTogether> making;
+    auto buildBatches = [&] {
+        g.updateBatches(r);
+        stats.staticBatches = int(g.batches.size());
+    };
+    if (!camera) buildBatches();
 
     if (camera) {
         g.cameraPos = camera->transform().position();
@@ -858,6 +880,11 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
         }
         g.viewProj = proj * camera->viewMatrix();
         g.gatherLights(r);
+        // The pictures still to be made of the renderers in view begin on worker threads
+        // now, and are made while the batches are built and the shadows drawn.
+        if (auto early = g.picturesToMake(r, Frustum(g.viewProj)); !early.empty())
+            making.emplace(early);
+        buildBatches();
 
         // ---- shadow pass: an orthographic box around the view, along the sun ----
         g.shadowsOn = q.shadows && g.lights.sunShadows && glm::length(g.lights.sunColor) > 0;
@@ -1020,6 +1047,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             }
             moving.emplace_back(d, m);
         }
+        if (making) making->finish();
         Texture::makeTogether(pictures);
         std::sort(moving.begin(), moving.end(),
                   [](auto& a, auto& b) { return a.first < b.first; });

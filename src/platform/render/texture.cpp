@@ -199,39 +199,82 @@ bool Texture::dropPixels() {
     return true;
 }
 
-void Texture::makeTogether(const std::vector<const Texture*>& pictures) {
+// The pictures of a MakingTogether, each with a copy of its maker: the workers read only
+// the copies and write only `made`, so nothing they touch is shared with the caller.
+struct Texture::MakingTogether::Work {
+    std::vector<const Texture*> pictures;
+    std::vector<std::function<std::shared_ptr<Texture>()>> makers;
+    std::vector<std::shared_ptr<Texture>> made;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    void run() {
+        for (size_t i = next++; i < makers.size(); i = next++)
+            made[i] = makers[i]();
+    }
+};
+
+Texture::MakingTogether::MakingTogether(const std::vector<const Texture*>& pictures,
+                                        bool callerHelps) {
 #ifndef FLIPDRIVE_WEB
-    std::vector<const Texture*> todo;
+    auto work = std::make_unique<Work>();
     for (const Texture* t : pictures) {
         // One already in its GL texture draws from there: its freed pixels stay freed.
         const bool uploaded = t && t->glName != 0 && t->uploadedVersion == t->version();
         if (t && t->make_ && t->anyThread_ && !uploaded &&
-            std::find(todo.begin(), todo.end(), t) == todo.end())
-            todo.push_back(t);
+            std::find(work->pictures.begin(), work->pictures.end(), t) == work->pictures.end())
+            work->pictures.push_back(t);
     }
-    if (todo.size() < 2) return;  // one is made as fast on its first use
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < todo.size(); i = next++)
-            todo[i]->makeNow();
-    };
+    const size_t n = work->pictures.size();
+    if (n == 0) return;
+    for (const Texture* t : work->pictures)
+        work->makers.push_back(t->make_);
+    work->made.resize(n);
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t helpers =
-        std::min(todo.size() - 1, size_t(std::max(1u, std::thread::hardware_concurrency())) - 1);
-    std::vector<std::thread> threads;
+        callerHelps ? std::min(n - 1, cores - 1) : std::min(n, std::max<size_t>(1, cores - 1));
+    Work* w = work.get();
     for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& th : threads)
-        th.join();
+        work->threads.emplace_back([w] { w->run(); });
+    work_ = std::move(work);
 #else
     (void)pictures;
+    (void)callerHelps;
 #endif
+}
+
+Texture::MakingTogether::~MakingTogether() {
+    finish();
+}
+
+void Texture::MakingTogether::finish() {
+    if (!work_) return;
+    work_->run();
+    for (std::thread& th : work_->threads)
+        th.join();
+    for (size_t i = 0; i < work_->pictures.size(); ++i) {
+        const Texture* t = work_->pictures[i];
+        if (!t->make_) continue;  // made on its own first use meanwhile
+        t->make_ = nullptr;
+        t->adopt(std::move(work_->made[i]));
+    }
+    work_.reset();
+}
+
+void Texture::makeTogether(const std::vector<const Texture*>& pictures) {
+    size_t waiting = 0;
+    for (const Texture* t : pictures)
+        waiting += t && t->make_ && t->anyThread_ ? 1 : 0;
+    if (waiting < 2) return;  // one is made as fast on its first use
+    MakingTogether(pictures, true).finish();
 }
 
 void Texture::makeNow() const {
     auto make = std::move(make_);
     make_ = nullptr;
-    std::shared_ptr<Texture> t = make ? make() : nullptr;
+    adopt(make ? make() : nullptr);
+}
+
+void Texture::adopt(std::shared_ptr<Texture> t) const {
     if (t && t->width_ == width_ && t->height_ == height_)
         pixels_ = std::move(t->pixels());
     else

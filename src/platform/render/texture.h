@@ -59,6 +59,28 @@ class Texture {
     /// picture's pixels are exactly what its first use would have made.
     /// Main thread; in the browser build (no threads) it leaves them all to their first use.
     static void makeTogether(const std::vector<const Texture*>& pictures);
+    /// makeTogether begun now and ended by finish() (or the destructor): the caller goes on
+    /// with other work while worker threads make the pictures. Each maker is copied when
+    /// it begins, so a picture the caller uses meanwhile is made on that first use as ever
+    /// (the same pixels) and finish() leaves it as it is. Main thread; the browser build
+    /// makes nothing here.
+    class MakingTogether {
+      public:
+        /// With `callerHelps`, one worker fewer is started: finish() comes at once and the
+        /// calling thread makes pictures too.
+        explicit MakingTogether(const std::vector<const Texture*>& pictures,
+                                bool callerHelps = false);
+        ~MakingTogether();
+        MakingTogether(const MakingTogether&) = delete;
+        MakingTogether& operator=(const MakingTogether&) = delete;
+        /// Makes the pictures no worker has begun, waits for the others and gives each
+        /// picture still waiting its pixels.
+        void finish();
+
+      private:
+        struct Work;
+        std::unique_ptr<Work> work_;
+    };
     /// Frees the pixels of a picture that can make them again exactly as they are: one made
     /// on any thread (a procedural picture) that nothing has written to since. The next
     /// read makes them again. The GL renderer calls it once it has uploaded a picture, so
@@ -123,6 +145,8 @@ class Texture {
         if (make_) makeNow();
     }
     void makeNow() const;
+    /// Takes the pixels a maker made (white when it made none of this size).
+    void adopt(std::shared_ptr<Texture> made) const;
 
     int width_, height_;
     mutable std::vector<uint8_t> pixels_;

@@ -1,5 +1,6 @@
 #include "platform/render/texture.h"
 
+#include <atomic>
 #include <fstream>
 
 #include "content/texture_builder.h"
@@ -185,6 +186,49 @@ TEST_F(TextureTest, PicturesMadeTogetherAreWhatTheirFirstUseMakes) {
     EXPECT_FALSE(mainOnly->pixelsMade());
     EXPECT_FALSE(mainThreadMakerRan);
     EXPECT_TRUE(already->pixels() == alreadyPixels);
+}
+
+TEST_F(TextureTest, PicturesBegunTogetherAreHandedOverOnce) {
+    // Pictures begun on worker threads while the frame goes on: one read before finish()
+    // makes itself, finish() hands the others their pixels, and a picture already in its
+    // GL texture is not begun at all.
+    std::atomic<int> runs[4] = {};
+    auto picture = [](int seed) {
+        auto t = std::make_shared<Texture>(16, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                t->setPixel(x, y, {float((x * 13 + y * 7 + seed) % 256) / 255.f, 0.25f, 1, 1});
+        return t;
+    };
+    std::vector<std::shared_ptr<Texture>> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(Texture::deferred(
+            16, 8, [&runs, &picture, i] { return ++runs[i], picture(i); }, true));
+    Texture& uploaded = *pictures[3];
+    uploaded.glName = 1;  // as the GL renderer leaves one it has uploaded
+    uploaded.uploadedVersion = uploaded.version();
+    {
+        Texture::MakingTogether making({pictures[0].get(), pictures[1].get(),
+                                        pictures[2].get(), pictures[3].get()});
+        const auto& first = static_cast<const Texture&>(*pictures[0]).pixels();
+        EXPECT_TRUE(first == picture(0)->pixels()) << "read while the workers make it";
+        making.finish();
+        EXPECT_TRUE(static_cast<const Texture&>(*pictures[0]).pixels() == picture(0)->pixels())
+            << "finish() leaves a picture made meanwhile as it is";
+        EXPECT_TRUE(pictures[1]->pixelsMade());
+        EXPECT_EQ(runs[1].load(), 1);
+    }
+    EXPECT_TRUE(static_cast<const Texture&>(*pictures[2]).pixels() == picture(2)->pixels());
+    EXPECT_EQ(runs[2].load(), 1) << "made once, not again on its read";
+    EXPECT_FALSE(uploaded.pixelsMade());
+    EXPECT_EQ(runs[3].load(), 0);
+    uploaded.glName = 0;
+
+    // Left without finish(): the destructor waits and hands them over.
+    auto late = Texture::deferred(16, 8, [&picture] { return picture(9); }, true);
+    { Texture::MakingTogether making({late.get()}); }
+    EXPECT_TRUE(late->pixelsMade());
+    EXPECT_TRUE(static_cast<const Texture&>(*late).pixels() == picture(9)->pixels());
 }
 
 }  // namespace

@@ -476,7 +476,11 @@ void PhysicsWorld::removeWheel(WheelCollider& w) {
 void PhysicsWorld::sync() {
     syncedFrame_ = engine_.time().frameCount;
     if (colliderGaps_ > 0) compactColliders();
-    if (structureDirty_) rebuildStructure();
+    // A collider's shape or a body is only ever marked dirty together with the structure
+    // (a shape changed, a component added or removed), so a clean structure has nothing
+    // of either to rebuild.
+    if (!structureDirty_) return;
+    rebuildStructure();
     for (Collider* c : colliders_) {
         if (!c->shapeDirty_) continue;
         if (c->owner_ && !c->isTrigger)

@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cfloat>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/core/random.h"
 #include "platform/data/scene_manager.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/gjk_closest_points.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -223,6 +225,39 @@ TEST_F(ConvexPairContactTest, TheWorldRunsItsOwnAlgorithmForCapsuleAndBoxAndTheT
                 << row.name << (e == &engine() ? " in the engine" : " in the twin");
             algo->~btCollisionAlgorithm();
             d.freeCollisionAlgorithm(algo);
+        }
+    }
+}
+
+// The capsule's support as the query takes it, against Bullet's own, for directions where a
+// shortcut could differ: along-axis parts that are zero of either sign, tiny, denormal, or
+// beside huge or tiny other parts; directions too short to normalise. The table's y part is
+// the part along the axis.
+TEST(CapsuleSupport, PicksTheCapBulletsOwnSupportPicks) {
+    const float tiny = 1e-20f, denormal = FLT_MIN / 64, least = 4 * FLT_TRUE_MIN;
+    const btVector3 directions[] = {
+        {0, 1, 0},        {0, -1, 0},       {0, 0, 0},         {0, -0.0f, 0},
+        {-0.0f, 0, -0.0f}, {3, -0.0f, -2},  {0, tiny, 0},      {0, -tiny, 0},
+        {5, -tiny, 1},    {1, denormal, 0}, {1, -denormal, 0}, {1e-4f, -1e-4f, 1e-4f},
+        {1e9f, -1, 1e9f}, {1e12f, -1e-3f, 0}, {2e-4f, -3e-4f, 0}, {-1e-30f, -1e-30f, 1e-30f},
+        {0.3f, -0.2f, 0.9f}, {-0.3f, 0.2f, -0.9f}, {1, -least, 0}, {1e6f, -1e-30f, 0}};
+    for (int axis = 0; axis < 3; ++axis) {
+        const float radius = 0.45f, height = 0.1f;
+        std::unique_ptr<btCapsuleShape> shape;
+        if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(radius, height);
+        if (axis == 1) shape = std::make_unique<btCapsuleShape>(radius, height);
+        if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(radius, height);
+        const eng::gjk::CapsuleSupport ours{shape->getHalfHeight(), shape->getUpAxis()};
+        for (const btVector3& d : directions) {
+            // The table's y part goes along this capsule's axis.
+            btVector3 dir;
+            dir[axis] = d.y();
+            dir[(axis + 1) % 3] = d.x();
+            dir[(axis + 2) % 3] = d.z();
+            const btVector3 a = ours(dir);
+            const btVector3 b = shape->localGetSupportVertexWithoutMarginNonVirtual(dir);
+            EXPECT_TRUE(sameBits(a, b)) << "axis " << axis << ", direction (" << dir.x() << ", "
+                                        << dir.y() << ", " << dir.z() << ")";
         }
     }
 }

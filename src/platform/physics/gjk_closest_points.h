@@ -26,6 +26,7 @@ subject to the following restrictions:
 // intersection test runs after the distance loop, only when its answer is read, and leaves
 // out its origin-to-face distances where a bound from the distance loop shows they cannot
 // come out as touching: the same answer, float for float.
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btDiscreteCollisionDetectorInterface.h>
@@ -35,6 +36,7 @@ subject to the following restrictions:
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 
 // Internal linkage: each pass gets its own copy, inlined as the compiler sees fit for it.
 namespace eng {
@@ -1011,7 +1013,7 @@ template <class SupportA, class SupportB>
 void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
                    const btConvexShape& shapeB, const SupportB& supportB,
                    const btDiscreteCollisionDetectorInterface::ClosestPointInput& input,
-                   btDiscreteCollisionDetectorInterface::Result& output,
+                   btManifoldResult& output,
                    btConvexPenetrationDepthSolver* m_penetrationDepthSolver,
                    btIDebugDraw* debugDraw) {
     Simplex simplexSolver;
@@ -1343,6 +1345,12 @@ void closestPoints(const btConvexShape& shapeA, const SupportA& supportA,
     }
 
     if (isValid && ((distance < 0) || (distance * distance < input.m_maximumDistanceSquared))) {
+        // The checks of the normal below can only raise the distance, and the dispatcher's
+        // result refuses a point past its manifold's breaking threshold before anything
+        // else: such a point goes no further.
+        if (typeid(output) == typeid(btManifoldResult) &&
+            distance > output.getPersistentManifold()->getContactBreakingThreshold())
+            return;
         m_cachedSeparatingAxis = normalInB;
         {
             // the depth solver's normal sometimes points the wrong way: see which way the

@@ -14,6 +14,7 @@
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/convex_mesh_contact.h"
+#include "platform/physics/compound_contact.h"
 #include "platform/physics/convex_pair_contact.h"
 #include "platform/physics/lean_dynamics_world.h"
 #include "platform/physics/ray_query.h"
@@ -305,6 +306,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     ConvexMeshContacts meshContacts{dispatcher, config};  // boxes, capsules against meshes
     ConvexPairContacts pairContacts{dispatcher, config};  // capsules against boxes
+    CompoundContacts compoundContacts{dispatcher, config};  // bodies against lone colliders
     RayBroadphase broadphase;
     MeshRayCache meshRays;
     btSequentialImpulseConstraintSolver solver;

@@ -89,44 +89,49 @@ class Rigidbody : public Component {
     friend class WheelSolver;
     void applyPending();
 
-    PhysicsWorld* world_ = nullptr;
+    // What every step reads or writes for every body, sleeping ones too, kept together
+    // (the step walks all bodies several times).
     std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
-    std::vector<std::unique_ptr<btCollisionShape>> childShapes_;
-    std::vector<Collider*> children_;  // compound child i is children_[i]
-    std::vector<WheelCollider*> wheels_;
-    std::vector<Ref<Rigidbody>> ignored_;
-    std::unique_ptr<WheelSolver> solver_;
-    Rigidbody* root_ = this;  // outermost body of the hierarchy (no contacts within it)
-    bool registered_ = false;
-    bool structureDirty_ = true;
     uint32_t writtenVersion_ = ~0u;  // Transform version after our last write
     // Values last given to Bullet, to notice field changes.
     float appliedMass_ = -1;
     bool appliedKinematic_ = false, appliedGravity_ = true, appliedFreeze_ = false;
+    bool drawBlend_ = false;  // (see below)
     Vec3 appliedCom_{0};
+    float sweepRadius_ = 0;  // (see below)
+    std::vector<WheelCollider*> wheels_;
+    std::unique_ptr<WheelSolver> solver_;
+    Vec3 stepStartPos_{0};
+    // Rows as Bullet lays them out (x, y, z and a pad); made a rotation when swept.
+    alignas(16) float stepStartBasis_[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     /// Bullet's body has the fields as they are now (most steps, for every body).
     bool fieldsApplied() const {
         return isKinematic == appliedKinematic_ && mass == appliedMass_ &&
                centerOfMass == appliedCom_ && useGravity == appliedGravity_ &&
                freezeRotation == appliedFreeze_;
     }
+
+    PhysicsWorld* world_ = nullptr;
+    std::unique_ptr<btCompoundShape> compound_;
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes_;
+    std::vector<Collider*> children_;  // compound child i is children_[i]
+    std::vector<Ref<Rigidbody>> ignored_;
+    Rigidbody* root_ = this;  // outermost body of the hierarchy (no contacts within it)
+    bool registered_ = false;
+    bool structureDirty_ = true;
     // Kinematic target pose and the previous one (velocities for pushing).
     bool hasPrevPose_ = false;
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};
     // Continuous collision: a capsule inside the body's bounds (centre-of-mass frame,
-    // along axis 0/1/2) swept from the pose at the start of a step when the body moves
-    // further than the capsule's radius in it.
+    // along axis 0/1/2; its radius is above) swept from the pose at the start of a step
+    // (above) when the body moves further than the capsule's radius in it.
     Vec3 sweepCentre_{0};
-    float sweepRadius_ = 0, sweepHalfHeight_ = 0;
+    float sweepHalfHeight_ = 0;
     int sweepAxis_ = 1;
-    Vec3 stepStartPos_{0};
-    // Rows as Bullet lays them out (x, y, z and a pad); made a rotation when swept.
-    alignas(16) float stepStartBasis_[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    // The pose before and after the last physics step, for drawing between them; the
-    // Transform version right after the step (moved from code since: drawn where it is).
-    bool drawBlend_ = false;
+    // The pose before and after the last physics step, for drawing between them (when
+    // drawBlend_); the Transform version right after the step (moved from code since:
+    // drawn where it is).
     uint32_t drawVersion_ = 0;
     Vec3 drawFromPos_{0}, drawToPos_{0};
     Quat drawFromRot_{1, 0, 0, 0}, drawToRot_{1, 0, 0, 0};

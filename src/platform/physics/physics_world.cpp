@@ -17,6 +17,7 @@
 #include "platform/physics/compound_contact.h"
 #include "platform/physics/convex_pair_contact.h"
 #include "platform/physics/lean_dynamics_world.h"
+#include "platform/physics/lean_solver.h"
 #include "platform/physics/ray_query.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
@@ -309,7 +310,7 @@ struct PhysicsWorld::Impl {
     CompoundContacts compoundContacts{dispatcher, config};  // bodies against lone colliders
     RayBroadphase broadphase;
     MeshRayCache meshRays;
-    btSequentialImpulseConstraintSolver solver;
+    LeanSolver solver;
     LeanDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     OverlapFilter filter;
 };

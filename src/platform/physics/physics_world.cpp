@@ -406,6 +406,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.shapeDirty_ = true;
     c.slot_ = colliders_.size();
     colliders_.push_back(&c);
+    standalone_.push_back(0);
     structureDirty_ = true;
 }
 
@@ -434,6 +435,7 @@ void PhysicsWorld::addRigidbody(Rigidbody& rb) {
     rb.registered_ = true;
     rb.world_ = this;
     rb.structureDirty_ = true;
+    rb.pose_ = &rb.transform();
     bodies_.push_back(&rb);
     structureDirty_ = true;
 }
@@ -500,9 +502,11 @@ void PhysicsWorld::compactColliders() {
     for (Collider* c : colliders_)
         if (c) {
             c->slot_ = n;
+            standalone_[n] = c->object_ != nullptr;
             colliders_[n++] = c;
         }
     colliders_.resize(n);
+    standalone_.resize(n);
     colliderGaps_ = 0;
 }
 
@@ -750,6 +754,7 @@ void PhysicsWorld::buildStandalone(Collider& c) {
     c.mask_ = c.isTrigger ? kMaskTrigger : kMaskStatic;
     world_->addCollisionObject(obj.get(), c.group_, c.mask_);
     c.object_ = std::move(obj);
+    if (c.slot_ < colliders_.size() && colliders_[c.slot_] == &c) standalone_[c.slot_] = 1;
     c.seenVersion_ = c.transform().version();
 }
 
@@ -802,7 +807,7 @@ void PhysicsWorld::syncTransforms(float dt) {
         if (!rb->body_) continue;
         if (!rb->fieldsApplied()) applyFieldChanges(*rb);
         btRigidBody& body = *rb->body_;
-        Transform& t = rb->transform();
+        Transform& t = *rb->pose_;
         // The pose is needed by kinematic bodies, teleports and wheel mounts only; a body
         // that the last step wrote back has nothing to read here.
         const bool moved = rb->isKinematic || t.version() != rb->writtenVersion_;
@@ -836,7 +841,9 @@ void PhysicsWorld::syncTransforms(float dt) {
             w->localMount_ = glm::inverse(rot) * (w->transform().position() - t.position());
         if (!rb->isKinematic && body.isActive()) applyDrag(*rb, dt, body), drawFrom(*rb, t);
     }
-    for (Collider* c : colliders_) {
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        if (!standalone_[i]) continue;  // (most colliders are parts of bodies)
+        Collider* c = colliders_[i];
         if (!c || !c->object_) continue;
         Transform& t = c->transform();
         if (t.version() == c->seenVersion_) continue;

@@ -146,6 +146,10 @@ class PhysicsWorld : public EngineSystem {
     // Registration order, which compound children and events follow. A removed collider
     // leaves a null slot, so removal is constant-time; sync() closes the gaps in one pass.
     std::vector<Collider*> colliders_;
+    // Set for every slot whose collider has a collision object of its own (and maybe for a
+    // few that no longer do, until the gaps close): the step's walk over standalone
+    // colliders looks at these bytes, not at every collider.
+    std::vector<uint8_t> standalone_;
     size_t colliderGaps_ = 0;
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;

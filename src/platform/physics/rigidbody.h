@@ -92,6 +92,7 @@ class Rigidbody : public Component {
     // What every step reads or writes for every body, sleeping ones too, kept together
     // (the step walks all bodies several times).
     std::unique_ptr<btRigidBody> body_;
+    Transform* pose_ = nullptr;      // our object's transform, once registered
     uint32_t writtenVersion_ = ~0u;  // Transform version after our last write
     // Values last given to Bullet, to notice field changes.
     float appliedMass_ = -1;

@@ -106,10 +106,19 @@ class ConvexTriangleCallback : public btTriangleCallback {
         // polyhedral features.
         stock_ = out->m_closestPointDistanceThreshold > 0 || info.m_enableSatConvex ||
                  (box_ && box_->getConvexPolyhedron() != nullptr);
+        convexInTriangleSpace_ = convexInTriangleSpace;
+        // The rest is made for the first triangle inside the bounds: most passes (a car's
+        // parts above the road) meet none.
+        prepared_ = false;
+    }
+
+    void prepare() {
+        prepared_ = true;
+        const btCollisionShape* shape = convex_;
         // For the cut: the triangles in the shape's frame, the shape without its margin as a
         // box (a capsule's is the segment between its caps' centres), and the gap past which
         // no point comes.
-        triangleToConvex_ = convexInTriangleSpace.inverse();
+        triangleToConvex_ = convexInTriangleSpace_.inverse();
         // The early out turns each triangle's normal into the shape's frame with this
         // inverse; the shape does not move during the pass, so it is the same every time.
         inverseBasis_ = convexWrap_->getWorldTransform().getBasis().inverse();
@@ -121,14 +130,15 @@ class ConvexTriangleCallback : public btTriangleCallback {
             half_[capsule->getUpAxis()] = capsule->getHalfHeight();
         }
         reach_ = manifold->getContactBreakingThreshold() + convex_->getMargin() +
-                 collisionMarginTriangle + kAllowance;
+                 marginTriangle_ + kAllowance;
         scale_ = maxAbs(convexWrap_->getWorldTransform().getOrigin()) +
                  maxAbs(triWrap_->getWorldTransform().getOrigin()) +
-                 maxAbs(convexInTriangleSpace.getOrigin());
+                 maxAbs(convexInTriangleSpace_.getOrigin());
     }
 
     void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
         if (!TestTriangleAgainstAabb2(triangle, aabbMin_, aabbMax_)) return;
+        if (!prepared_) prepare();
         if (!stock_ && separated(triangle)) return;
 
         // Bullet's early out as it stands: it decides which triangles are queried.
@@ -264,6 +274,8 @@ class ConvexTriangleCallback : public btTriangleCallback {
     const btDispatcherInfo* info_ = nullptr;
     btScalar marginTriangle_ = 0;
     bool stock_ = true;
+    btTransform convexInTriangleSpace_ = btTransform::getIdentity();
+    bool prepared_ = false;
     btTransform triangleToConvex_ = btTransform::getIdentity();
     btMatrix3x3 inverseBasis_ = btMatrix3x3::getIdentity();
     btVector3 half_{0, 0, 0};

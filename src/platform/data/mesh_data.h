@@ -4,6 +4,7 @@
 // mesh's local frame; the front-face winding is the one the renderer documents and the
 // builders in content/ produce. Immutable once shared (std::shared_ptr<const MeshData>).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,21 @@ struct MeshData {
     Vec3 boundsMin{0}, boundsMax{0};
     void computeBounds();
     size_t triangleCount() const { return indices.size() / 3; }
+
+    /// Makes the arrays again, exactly as they were, from the mesh's description (the mesh
+    /// assets set it on the meshes they build); empty for meshes made in code.
+    std::function<void(MeshData&)> remake;
+    /// Static scenery is drawn from the GPU's copy once it is batched, so a mesh that can be
+    /// made again lets its arrays go there (name and bounds stay). Anything that reads the
+    /// arrays of a mesh it was handed calls arrays() first, which makes them again if they
+    /// went. Main thread only.
+    const MeshData& arrays() const;
+    /// Frees the arrays if `remake` can make them again; false (nothing freed) otherwise.
+    bool letArraysGo() const;
+    bool arraysGone() const { return gone_; }
+
+  private:
+    mutable bool gone_ = false;
 };
 
 /// A component that carries a mesh (a renderer); a mesh collider without a mesh of its own

@@ -51,6 +51,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale,
                   gameObject().path());
         return nullptr;
     }
+    mesh->arrays();  // a static renderer's mesh may have let them go once batched
     std::string why;
     if (!usable(*mesh, convex || forDynamicBody, why)) {
         log::warn("physics: MeshCollider on \"{}\": the mesh \"{}\" has {}; it is left out",
@@ -95,6 +96,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::createShape(const Vec3& scale,
 void MeshCollider::drawOutline(const Mat4& pose, const Vec3& scale, const Color& color) const {
     const MeshData* m = builtFrom_ ? builtFrom_.get() : mesh_.get();
     if (!m) return;
+    m->arrays();
     // Large meshes show their bounds only; small ones every edge.
     if (m->triangleCount() > 2000) {
         Vec3 lo(1e30f), hi(-1e30f);

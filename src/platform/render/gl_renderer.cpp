@@ -430,7 +430,7 @@ struct GlRenderer::Impl {
         if (g.vao) release(g.vao, g.vbo, g.ibo);
         g.instanceAttribs = false;
         std::vector<float> verts;
-        appendVertices(verts, *m, nullptr);
+        appendVertices(verts, m->arrays(), nullptr);
         uploadSurface(g.vao, g.vbo, g.ibo, verts, m->indices);
         g.count = GLsizei(m->indices.size());
         g.owner = m;
@@ -485,6 +485,7 @@ struct GlRenderer::Impl {
                 groups.push_back(Group{m->material, m->castShadows, m->receiveShadows, {}, {}, {}});
                 sizes.emplace_back(0, 0);
             }
+            m->mesh->arrays();  // made again if a batch had let them go
             sizes[gi].first += m->mesh->positions.size() * 8;
             sizes[gi].second += m->mesh->indices.size();
             members.emplace_back(m, gi);
@@ -555,6 +556,24 @@ struct GlRenderer::Impl {
             std::vector<uint32_t>().swap(g.indices);
             std::vector<int>().swap(g.minQuality);
         }
+        // The batches hold the static meshes now. A mesh that only these renderers hold
+        // (nothing moving draws it, no collider's triangles point into it), on objects that
+        // carry nothing else that could read it (a mesh collider is built from its object's
+        // renderer after the first frame), lets its arrays go if it can make them again: the
+        // next rebuild, or any other reader, makes them again.
+        std::map<const MeshData*, long> holders;
+        for (auto& [m, gi] : members)
+            ++holders[m->mesh.get()];
+        for (auto& [m, gi] : members)
+            if (m->mesh.use_count() == holders[m->mesh.get()] && onlyRendererOn(*m))
+                m->mesh->letArraysGo();
+    }
+
+    // True when the renderer's object carries nothing but it and its transform.
+    static bool onlyRendererOn(const MeshRenderer& m) {
+        for (const auto& c : m.gameObject().components())
+            if (c.get() != &m && c.get() != &m.transform()) return false;
+        return true;
     }
 
     // The pictures of the renderers `view` sees that wait to be made (uploaded ones draw
@@ -926,7 +945,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
             std::vector<MeshRenderer*> casters;
             for (MeshRenderer* m : r.list<MeshRenderer>()) {
                 if (!m || m->isStatic || !m->mesh || !m->castShadows || !m->isActiveAndEnabled() ||
-                    m->minQuality > Quality::current() || m->mesh->indices.empty())
+                    m->minQuality > Quality::current() || m->mesh->arrays().indices.empty())
                     continue;
                 if (m->material && m->material->transparent()) continue;
                 if (g.seen(sunView, *m)) casters.push_back(m);
@@ -1030,7 +1049,7 @@ void GlRenderer::drawFrame(Renderer& r, Camera* camera, RenderStats& stats,
                     }
         for (MeshRenderer* m : r.list<MeshRenderer>()) {
             if (!m || m->isStatic || !m->mesh || !m->isActiveAndEnabled() ||
-                m->mesh->indices.empty() || m->minQuality > level)
+                m->mesh->arrays().indices.empty() || m->minQuality > level)
                 continue;
             if (!g.seen(seenBy, *m)) continue;
             if (m->material) pictures.push_back(m->material->mainTexture.get());

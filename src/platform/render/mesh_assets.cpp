@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/core/log.h"
 #include "platform/data/reflect.h"
 #include "platform/data/resources.h"
 
@@ -26,6 +27,24 @@ std::map<const MeshData*, Json>& specs() {
     static std::map<const MeshData*, Json> s;
     return s;
 }
+
+// Where a mesh is made again: the spec built once already, so anything it says now is
+// only logged.
+class RemakeContext final : public ReadContext {
+  public:
+    explicit RemakeContext(const MeshData& m) : name_(m.name) {}
+    GameObject* resolvePath(std::string_view) override { return nullptr; }
+    void error(const std::string& message) override {
+        log::error("mesh \"{}\" made again: {}", name_, message);
+    }
+    void warning(const std::string& message) override {
+        log::warn("mesh \"{}\" made again: {}", name_, message);
+    }
+    std::string where() const override { return "mesh \"" + name_ + "\""; }
+
+  private:
+    std::string name_;
+};
 
 [[maybe_unused]] const bool kRegistered = [] {
     AssetTypes::add(
@@ -74,6 +93,16 @@ std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext&
     if (!built) return nullptr;
     if (built->name.empty()) built->name = kind;
     built->computeBounds();
+    // The builders are pure functions of the spec, so the same spec makes the same arrays.
+    built->remake = [spec, builder = it->second](MeshData& m) {
+        RemakeContext ctx(m);
+        std::shared_ptr<MeshData> again = builder(spec, ctx);
+        if (!again) return;
+        m.positions = std::move(again->positions);
+        m.normals = std::move(again->normals);
+        m.uvs = std::move(again->uvs);
+        m.indices = std::move(again->indices);
+    };
     const MeshData* raw = built.get();
     specs()[raw] = spec;
     // The deleter forgets the description with the mesh, so a later mesh at the same address

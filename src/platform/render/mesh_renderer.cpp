@@ -23,7 +23,7 @@ Material& MeshRenderer::instanceMaterial() {
 
 void MeshRenderer::worldBounds(Vec3& outMin, Vec3& outMax) const {
     const Mat4 m = transform().drawMatrix();
-    if (!mesh || mesh->positions.empty()) {
+    if (!mesh || (mesh->positions.empty() && !mesh->arraysGone())) {
         outMin = outMax = Vec3(m[3]);
         return;
     }

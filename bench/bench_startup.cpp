@@ -75,8 +75,9 @@ fs::path driveScript(int seconds) {
 }
 
 fs::path firstFrameScript() {
-    // The start scene is read at the end of frame 0; frame 1 is the first to show it, and
-    // the probe of frame 2 is written once frame 1 has been drawn.
+    // The start scene is loaded before frame 0, the first frame to show it; probes are
+    // read at the end of their frame, so this one is written once frames 0, 1 and 2 have
+    // been drawn (in a window, presented).
     const fs::path file = workDir() / "first-frame.json";
     if (!fs::exists(file))
         std::ofstream(file) << R"({"scene": "TestTrack", "steps": [)"

@@ -19,8 +19,21 @@ Transform::~Transform() {
 }
 
 const Transform* Transform::drawCorrector() const {
-    for (const Transform* t = this; t; t = t->parent_)
-        if (t->hasDrawCorrection_) return t->drawVersion_ == t->version_ ? t : nullptr;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (!t->hasDrawCorrection_) continue;
+        if (t->drawVersion_ != t->version_) return nullptr;
+        if (DrawBlend* b = t->drawBlend_.get(); b && b->pending) {
+            // drawn = correction × physics: turn about the physics position, then move there.
+            const Vec3 pos = glm::mix(b->fromPos, b->toPos, b->a);
+            const Quat rot = glm::slerp(b->fromRot, b->toRot, b->a);
+            const Quat turn = glm::normalize(rot * glm::inverse(b->toRot));
+            t->drawCorrection_ = glm::translate(Mat4(1), pos) * glm::mat4_cast(turn) *
+                                 glm::translate(Mat4(1), -b->toPos);
+            t->drawRotation_ = turn;
+            b->pending = false;
+        }
+        return t;
+    }
     return nullptr;
 }
 
@@ -44,6 +57,15 @@ void Transform::setDrawCorrection(const Mat4& correction, const Quat& rotation) 
     drawVersion_ = version_;
     drawCorrection_ = correction;
     drawRotation_ = rotation;
+    if (drawBlend_) drawBlend_->pending = false;
+}
+
+void Transform::setDrawBlend(const Vec3& fromPos, const Quat& fromRot, const Vec3& toPos,
+                             const Quat& toRot, float a) {
+    hasDrawCorrection_ = true;
+    drawVersion_ = version_;
+    if (!drawBlend_) drawBlend_ = std::make_unique<DrawBlend>();
+    *drawBlend_ = DrawBlend{fromPos, toPos, fromRot, toRot, a, true};
 }
 
 void Transform::markDirty() {

@@ -2,6 +2,7 @@
 // Transform: position, rotation and scale of a GameObject, local to its parent, with the
 // world values derived on demand (cached; a change marks the subtree dirty). Every
 // GameObject has exactly one, as its first component. Conventions in math.h.
+#include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -75,6 +76,11 @@ class Transform final : public Component {
     /// (`rotation` about the world origin, then the matrix's translation) that holds while
     /// this transform's pose stays as it is now; moving it from code ends it.
     void setDrawCorrection(const Mat4& correction, const Quat& rotation);
+    /// The draw correction that shows this transform `a` of the way from the pose
+    /// (fromPos, fromRot) to (toPos, toRot), this transform's pose now: made the first time
+    /// something draws it (most moving bodies are never drawn headless).
+    void setDrawBlend(const Vec3& fromPos, const Quat& fromRot, const Vec3& toPos,
+                      const Quat& toRot, float a);
     void clearDrawCorrection() { hasDrawCorrection_ = false; }
 
     /// Increments whenever this transform's world pose may have changed (its own change or
@@ -112,8 +118,16 @@ class Transform final : public Component {
     // The draw correction and the version of the pose it was made for.
     bool hasDrawCorrection_ = false;
     uint32_t drawVersion_ = 0;
-    Mat4 drawCorrection_{1};
-    Quat drawRotation_{1, 0, 0, 0};
+    mutable Mat4 drawCorrection_{1};
+    mutable Quat drawRotation_{1, 0, 0, 0};
+    // The blend a correction is still to be made from (setDrawBlend).
+    struct DrawBlend {
+        Vec3 fromPos, toPos;
+        Quat fromRot, toRot;
+        float a = 0;
+        bool pending = false;
+    };
+    mutable std::unique_ptr<DrawBlend> drawBlend_;
     const Transform* drawCorrector() const;
 };
 

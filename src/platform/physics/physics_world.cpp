@@ -957,13 +957,7 @@ void PhysicsWorld::afterPhysics(Engine& engine) {
             t.clearDrawCorrection();
             continue;
         }
-        const Vec3 pos = glm::mix(rb->drawFromPos_, rb->drawToPos_, a);
-        const Quat rot = glm::slerp(rb->drawFromRot_, rb->drawToRot_, a);
-        // drawn = correction × physics: turn about the physics position, then move there.
-        const Quat turn = glm::normalize(rot * glm::inverse(rb->drawToRot_));
-        const Mat4 c = glm::translate(Mat4(1), pos) * glm::mat4_cast(turn) *
-                       glm::translate(Mat4(1), -rb->drawToPos_);
-        t.setDrawCorrection(c, turn);
+        t.setDrawBlend(rb->drawFromPos_, rb->drawFromRot_, rb->drawToPos_, rb->drawToRot_, a);
     }
 }
 

@@ -83,7 +83,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 const Case kCases[] = {
     {"an L of two boxes dropped on its corner, toppling, one box lifting off", {0, 0, 0},
      {{{0, 0, 0}, -1, {1, 1, 1}}, {{1, 0.8f, 0}, -1, {1, 2.6f, 0.6f}}},
-     {0, 2, 0}, {20, 0, 35}, {0, 0, 0}, {0, 0, 2}},
+     {0, 2, 0}, {20, 0, 35}, {0, 0, 0}, {0, 0, 2}, {}},
     {"the same, the body made first", {0, 0, 0},
      {{{0, 0, 0}, -1, {1, 1, 1}}, {{1, 0.8f, 0}, -1, {1, 2.6f, 0.6f}}},
      {0, 2, 0}, {20, 0, 35}, {0, 0, 0}, {0, 0, 2}, {}, true},

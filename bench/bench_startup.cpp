@@ -104,7 +104,11 @@ Run runGame(std::vector<std::string> args, bool untilFirstLine = false,
             ShaderCache cache = ShaderCache::User) {
     const fs::path cacheDir = shaderCacheDir(cache);
     std::error_code ec;
-    if (cache == ShaderCache::Empty) fs::remove_all(cacheDir, ec);
+    // A first start has no programs of its own kept either.
+    if (cache == ShaderCache::Empty) {
+        fs::remove_all(cacheDir, ec);
+        fs::remove_all(workDir() / "data" / "gl-programs", ec);
+    }
     std::string env = cacheDir.empty() ? "" : "MESA_SHADER_CACHE_DIR=" + cacheDir.string();
     args.insert(args.begin(), gameBinary().string());
     args.push_back("--data-dir");
@@ -151,7 +155,10 @@ Run runGame(std::vector<std::string> args, bool untilFirstLine = false,
     wait4(pid, &status, 0, &usage);
     if (!untilFirstLine) r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.peakMiB = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    if (cache == ShaderCache::Empty) fs::remove_all(cacheDir, ec);
+    if (cache == ShaderCache::Empty) {
+        fs::remove_all(cacheDir, ec);
+        fs::remove_all(workDir() / "data" / "gl-programs", ec);
+    }
     r.ok = sawLine && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }

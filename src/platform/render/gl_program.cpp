@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/gl_program_store.h"
+
 namespace eng {
 namespace {
 
@@ -21,9 +23,8 @@ std::string forThisGl(const char* source) {
     return s;
 }
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
+GLuint compile(GLenum type, const std::string& text, std::string& error) {
     GLuint s = glCreateShader(type);
-    const std::string text = forThisGl(source);
     const char* code = text.c_str();
     glShaderSource(s, 1, &code, nullptr);
     glCompileShader(s);
@@ -48,9 +49,15 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::build(const char* name, const char* vs, const char* fs, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    const std::string vsText = forThisGl(vs), fsText = forThisGl(fs);
+    // A program linked in an earlier run is loaded as the driver made it.
+    id_ = glCreateProgram();
+    if (glprograms::load(id_, vsText, fsText)) return true;
+    glDeleteProgram(id_);
+    id_ = 0;
+    GLuint v = compile(GL_VERTEX_SHADER, vsText, error);
     if (!v) return error = std::string(name) + " vertex shader: " + error, false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fsText, error);
     if (!f) {
         glDeleteShader(v);
         return error = std::string(name) + " fragment shader: " + error, false;
@@ -58,6 +65,9 @@ bool GlProgram::build(const char* name, const char* vs, const char* fs, std::str
     id_ = glCreateProgram();
     glAttachShader(id_, v);
     glAttachShader(id_, f);
+#ifndef FLIPDRIVE_GLES
+    glProgramParameteri(id_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
     glLinkProgram(id_);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -71,6 +81,7 @@ bool GlProgram::build(const char* name, const char* vs, const char* fs, std::str
         error = std::string(name) + " link: " + log.data();
         return false;
     }
+    glprograms::save(id_, vsText, fsText);
     return true;
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/app/facility.h"
+#include "platform/app/paths.h"
 #include "platform/app/sdl_events.h"
 #include "platform/core/debug_draw.h"
 #include "platform/core/log.h"
+#include "platform/render/gl_program_store.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/quality.h"
 #include "platform/render/renderer.h"
@@ -86,6 +88,7 @@ bool installRenderer(eng::Engine& e, const eng::Options& opt) {
     eng::DebugDraw::setEnabled(e.config().developerMode);
     if (auto* window = e.system<eng::Window>()) {
         std::string error;
+        eng::glprograms::keepIn(eng::Paths::dataDir() / "gl-programs");
         auto backend = eng::GlRenderer::create(window->native(), error);
         if (!backend) {
             eng::log::error("cannot start the renderer: {}", error);

@@ -93,11 +93,19 @@ std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext&
     if (!built) return nullptr;
     if (built->name.empty()) built->name = kind;
     built->computeBounds();
-    // The builders are pure functions of the spec, so the same spec makes the same arrays.
-    built->remake = [spec, builder = it->second](MeshData& m) {
+    // The builders are pure functions of the spec, so the same spec makes the same arrays
+    // (the spec is the one kept for specOf, and the builder is found again by its kind).
+    built->remake = [](MeshData& m) {
         RemakeContext ctx(m);
-        std::shared_ptr<MeshData> again = builder(spec, ctx);
-        if (!again) return;
+        const Json spec = specOf(&m);
+        auto builder = spec.is_object() ? builders().find(spec.value("kind", std::string()))
+                                        : builders().end();
+        std::shared_ptr<MeshData> again =
+            builder == builders().end() ? nullptr : builder->second(spec, ctx);
+        if (!again) {
+            ctx.error("its builder made nothing");
+            return;
+        }
         m.positions = std::move(again->positions);
         m.normals = std::move(again->normals);
         m.uvs = std::move(again->uvs);

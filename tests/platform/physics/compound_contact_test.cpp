@@ -18,15 +18,15 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "support/engine_fixture.h"
+#include "support/twin_physics.h"
 
 namespace {
 
+using test::dispatcherOf;
+using test::sameBits;
+
 using eng::Quat;
 using eng::Vec3;
-
-btCollisionDispatcher& dispatcherOf(eng::Engine& e) {
-    return *static_cast<btCollisionDispatcher*>(eng::PhysicsWorld::of(e)->bullet().getDispatcher());
-}
 
 // Bullet's stock algorithms for a compound and any other shape, in both orders.
 void restoreStockAlgorithm(eng::Engine& e) {
@@ -40,23 +40,6 @@ void restoreStockAlgorithm(eng::Engine& e) {
             other, COMPOUND_SHAPE_PROXYTYPE,
             config->getCollisionAlgorithmCreateFunc(other, COMPOUND_SHAPE_PROXYTYPE));
     }
-}
-
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-bool samePoint(const btManifoldPoint& a, const btManifoldPoint& b) {
-    return sameBits(a.m_localPointA, b.m_localPointA) &&
-           sameBits(a.m_localPointB, b.m_localPointB) &&
-           sameBits(a.m_positionWorldOnA, b.m_positionWorldOnA) &&
-           sameBits(a.m_positionWorldOnB, b.m_positionWorldOnB) &&
-           sameBits(a.m_normalWorldOnB, b.m_normalWorldOnB) &&
-           sameBits(a.m_distance1, b.m_distance1) &&
-           sameBits(a.m_appliedImpulse, b.m_appliedImpulse) && a.m_lifeTime == b.m_lifeTime &&
-           a.m_partId0 == b.m_partId0 && a.m_partId1 == b.m_partId1 &&
-           a.m_index0 == b.m_index0 && a.m_index1 == b.m_index1;
 }
 
 // A collider of a body: a box of `size`, or a capsule along `axis`, at `at` in the body.
@@ -157,26 +140,7 @@ class CompoundContactTest : public test::EngineFixture,
 
     // Both worlds hold the same manifolds with the same points; counts the touching ones.
     ::testing::AssertionResult sameManifolds(int step, int& touching) {
-        btCollisionDispatcher& da = dispatcherOf(engine());
-        btCollisionDispatcher& db = dispatcherOf(*twin_);
-        if (da.getNumManifolds() != db.getNumManifolds())
-            return ::testing::AssertionFailure()
-                   << "step " << step << ": " << da.getNumManifolds() << " manifolds against "
-                   << db.getNumManifolds();
-        for (int m = 0; m < da.getNumManifolds(); ++m) {
-            const btPersistentManifold& ma = *da.getManifoldByIndexInternal(m);
-            const btPersistentManifold& mb = *db.getManifoldByIndexInternal(m);
-            if (ma.getNumContacts() != mb.getNumContacts())
-                return ::testing::AssertionFailure()
-                       << "step " << step << ", manifold " << m << ": " << ma.getNumContacts()
-                       << " points against " << mb.getNumContacts();
-            for (int p = 0; p < ma.getNumContacts(); ++p)
-                if (!samePoint(ma.getContactPoint(p), mb.getContactPoint(p)))
-                    return ::testing::AssertionFailure()
-                           << "step " << step << ", manifold " << m << ", point " << p;
-            touching += ma.getNumContacts() > 0;
-        }
-        return ::testing::AssertionSuccess();
+        return test::sameManifolds(dispatcherOf(engine()), dispatcherOf(*twin_), step, touching);
     }
 
     std::unique_ptr<eng::Engine> twin_;

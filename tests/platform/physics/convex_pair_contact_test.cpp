@@ -21,18 +21,15 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "support/engine_fixture.h"
+#include "support/twin_physics.h"
 
 namespace {
 
+using test::dispatcherOf;
+using test::sameBits;
+
 using eng::Quat;
 using eng::Vec3;
-
-btDiscreteDynamicsWorld& bulletOf(eng::Engine& e) {
-    return eng::PhysicsWorld::of(e)->bullet();
-}
-btCollisionDispatcher& dispatcherOf(eng::Engine& e) {
-    return *static_cast<btCollisionDispatcher*>(bulletOf(e).getDispatcher());
-}
 
 constexpr std::pair<int, int> kOurPairs[] = {{CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE},
                                              {BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}};
@@ -43,25 +40,6 @@ void restoreStockAlgorithm(eng::Engine& e) {
     btCollisionConfiguration* config = d.getCollisionConfiguration();
     for (auto [a, b] : kOurPairs)
         d.registerCollisionCreateFunc(a, b, config->getCollisionAlgorithmCreateFunc(a, b));
-}
-
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// What a manifold point holds that the solver or the contacts read.
-bool samePoint(const btManifoldPoint& a, const btManifoldPoint& b) {
-    return sameBits(a.m_localPointA, b.m_localPointA) &&
-           sameBits(a.m_localPointB, b.m_localPointB) &&
-           sameBits(a.m_positionWorldOnA, b.m_positionWorldOnA) &&
-           sameBits(a.m_positionWorldOnB, b.m_positionWorldOnB) &&
-           sameBits(a.m_normalWorldOnB, b.m_normalWorldOnB) &&
-           sameBits(a.m_distance1, b.m_distance1) &&
-           sameBits(a.m_combinedFriction, b.m_combinedFriction) &&
-           sameBits(a.m_appliedImpulse, b.m_appliedImpulse) && a.m_lifeTime == b.m_lifeTime &&
-           a.m_partId0 == b.m_partId0 && a.m_partId1 == b.m_partId1 &&
-           a.m_index0 == b.m_index0 && a.m_index1 == b.m_index1;
 }
 
 // One loose body of a case: a barrel (a capsule along `axis`) or a crate (a box of `size`).
@@ -168,28 +146,7 @@ class ConvexPairContactTest : public test::EngineFixture {
     // Both worlds hold the same manifolds with the same points; counts the touching ones
     // between a capsule and a box.
     ::testing::AssertionResult sameManifolds(int step, int& touching) {
-        btCollisionDispatcher& da = dispatcherOf(engine());
-        btCollisionDispatcher& db = dispatcherOf(*twin_);
-        if (da.getNumManifolds() != db.getNumManifolds())
-            return ::testing::AssertionFailure()
-                   << "step " << step << ": " << da.getNumManifolds() << " manifolds against "
-                   << db.getNumManifolds();
-        for (int m = 0; m < da.getNumManifolds(); ++m) {
-            const btPersistentManifold& ma = *da.getManifoldByIndexInternal(m);
-            const btPersistentManifold& mb = *db.getManifoldByIndexInternal(m);
-            if (ma.getNumContacts() != mb.getNumContacts())
-                return ::testing::AssertionFailure()
-                       << "step " << step << ", manifold " << m << ": " << ma.getNumContacts()
-                       << " points against " << mb.getNumContacts();
-            for (int p = 0; p < ma.getNumContacts(); ++p)
-                if (!samePoint(ma.getContactPoint(p), mb.getContactPoint(p)))
-                    return ::testing::AssertionFailure()
-                           << "step " << step << ", manifold " << m << ", point " << p
-                           << ": depth " << ma.getContactPoint(p).getDistance() << " against "
-                           << mb.getContactPoint(p).getDistance();
-            touching += ma.getNumContacts() > 0;
-        }
-        return ::testing::AssertionSuccess();
+        return test::sameManifolds(dispatcherOf(engine()), dispatcherOf(*twin_), step, touching);
     }
 
     std::unique_ptr<eng::Engine> twin_;

@@ -17,19 +17,17 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "support/engine_fixture.h"
+#include "support/twin_physics.h"
 
 namespace {
+
+using test::sameBits;
 
 using eng::Quat;
 using eng::Vec3;
 
 eng::LeanSolver* solverOf(eng::Engine& e) {
     return dynamic_cast<eng::LeanSolver*>(eng::PhysicsWorld::of(e)->bullet().getConstraintSolver());
-}
-
-template <class T>
-bool sameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 struct Crate {

@@ -28,8 +28,8 @@ std::map<const MeshData*, Json>& specs() {
     return s;
 }
 
-// Where a mesh is made again: the spec built once already, so anything it says now is
-// only logged.
+// Where a mesh is made again: its description was built once already, so anything it says
+// now is only logged.
 class RemakeContext final : public ReadContext {
   public:
     explicit RemakeContext(const MeshData& m) : name_(m.name) {}
@@ -62,7 +62,7 @@ class RemakeContext final : public ReadContext {
          [](const Json& v, ReadContext& ctx) -> std::shared_ptr<void> {
              return std::const_pointer_cast<MeshData>(MeshAssets::build(v, ctx));
          },
-         [](const void* p) { return MeshAssets::specOf(static_cast<const MeshData*>(p)); }});
+         [](const void* p) { return MeshAssets::descriptionOf(static_cast<const MeshData*>(p)); }});
     return true;
 }();
 
@@ -93,15 +93,17 @@ std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext&
     if (!built) return nullptr;
     if (built->name.empty()) built->name = kind;
     built->computeBounds();
-    // The builders are pure functions of the spec, so the same spec makes the same arrays
-    // (the spec is the one kept for specOf, and the builder is found again by its kind).
+    // The builders are pure functions of their description, so the same description makes
+    // the same arrays (it is the one kept for the mesh, and the builder is found again by
+    // its kind).
     built->remake = [](MeshData& m) {
         RemakeContext ctx(m);
-        const Json spec = specOf(&m);
-        auto builder = spec.is_object() ? builders().find(spec.value("kind", std::string()))
-                                        : builders().end();
+        const Json description = descriptionOf(&m);
+        auto builder = description.is_object()
+                           ? builders().find(description.value("kind", std::string()))
+                           : builders().end();
         std::shared_ptr<MeshData> again =
-            builder == builders().end() ? nullptr : builder->second(spec, ctx);
+            builder == builders().end() ? nullptr : builder->second(description, ctx);
         if (!again) {
             ctx.error("its builder made nothing");
             return;
@@ -124,7 +126,7 @@ std::shared_ptr<const MeshData> MeshAssets::build(const Json& spec, ReadContext&
     return shared;
 }
 
-Json MeshAssets::specOf(const MeshData* mesh) {
+Json MeshAssets::descriptionOf(const MeshData* mesh) {
     auto it = specs().find(mesh);
     return it == specs().end() ? Json() : it->second;
 }

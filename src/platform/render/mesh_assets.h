@@ -23,7 +23,7 @@ class MeshAssets {
     /// Builds (or takes from the cache) the mesh of a spec; null with an error on ctx.
     static std::shared_ptr<const MeshData> build(const Json& spec, ReadContext& ctx);
     /// The description a mesh was built from (null for meshes made in code).
-    static Json specOf(const MeshData* mesh);
+    static Json descriptionOf(const MeshData* mesh);
 };
 
 }  // namespace eng

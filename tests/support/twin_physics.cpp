@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/core/game_object.h"
 #include "platform/physics/physics_world.h"
 
 namespace test {
@@ -44,6 +45,19 @@ bool samePoint(const btManifoldPoint& a, const btManifoldPoint& b) {
                        << ma.getContactPoint(p).getDistance() << " against "
                        << mb.getContactPoint(p).getDistance();
         touching += ma.getNumContacts() > 0;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult samePoses(const std::vector<eng::GameObject*>& ours,
+                                     const std::vector<eng::GameObject*>& twin, int step) {
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const eng::Vec3 pa = ours[i]->transform().position(), pb = twin[i]->transform().position();
+        const eng::Quat qa = ours[i]->transform().rotation(), qb = twin[i]->transform().rotation();
+        if (!sameBits(pa, pb) || !sameBits(qa, qb))
+            return ::testing::AssertionFailure()
+                   << "step " << step << ", body " << i << ": (" << pa.x << ", " << pa.y << ", "
+                   << pa.z << ") against (" << pb.x << ", " << pb.y << ", " << pb.z << ")";
     }
     return ::testing::AssertionSuccess();
 }

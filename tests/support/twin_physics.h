@@ -7,8 +7,11 @@
 
 #include <cstring>
 
+#include <vector>
+
 namespace eng {
 class Engine;
+class GameObject;
 }
 
 namespace test {
@@ -27,5 +30,9 @@ bool samePoint(const btManifoldPoint& a, const btManifoldPoint& b);
 // shape, with the same points; `touching` counts the manifolds that hold a point.
 ::testing::AssertionResult sameManifolds(btCollisionDispatcher& ours, btCollisionDispatcher& twin,
                                          int step, int& touching);
+
+// Each object of `ours` stands where its twin in `twin` stands, turned the same way.
+::testing::AssertionResult samePoses(const std::vector<eng::GameObject*>& ours,
+                                     const std::vector<eng::GameObject*>& twin, int step);
 
 }  // namespace test

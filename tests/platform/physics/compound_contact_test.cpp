@@ -156,11 +156,7 @@ TEST_P(CompoundContactTest, MovesAndTouchesAsWithBulletsOwnAlgorithm) {
     for (int step = 0; step < c.steps; ++step) {
         wa.physicsStep(engine(), 0.02f);
         wb.physicsStep(*twin_, 0.02f);
-        const Vec3 pa = ours.transform().position(), pb = stock.transform().position();
-        const Quat qa = ours.transform().rotation(), qb = stock.transform().rotation();
-        ASSERT_TRUE(sameBits(pa, pb) && sameBits(qa, qb))
-            << "step " << step << ": (" << pa.x << ", " << pa.y << ", " << pa.z
-            << ") against (" << pb.x << ", " << pb.y << ", " << pb.z << ")";
+        ASSERT_TRUE(test::samePoses({&ours}, {&stock}, step));
         ASSERT_TRUE(sameManifolds(step, touching));
         const int n = dispatcherOf(engine()).getNumManifolds();
         fewer += n < manifolds;

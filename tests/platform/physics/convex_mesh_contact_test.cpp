@@ -236,13 +236,7 @@ TEST_P(ConvexMeshContactCase, MovesAndTouchesAsWithBulletsOwnPass) {
     for (int step = 0; step < c.steps; ++step) {
         wa.physicsStep(engine(), 0.02f);
         wb.physicsStep(*twin_, 0.02f);
-        for (size_t i = 0; i < ours.size(); ++i) {
-            const Vec3 pa = ours[i]->transform().position(), pb = stock[i]->transform().position();
-            const Quat qa = ours[i]->transform().rotation(), qb = stock[i]->transform().rotation();
-            ASSERT_TRUE(sameBits(pa, pb) && sameBits(qa, qb))
-                << "step " << step << ", body " << i << ": (" << pa.x << ", " << pa.y << ", "
-                << pa.z << ") against (" << pb.x << ", " << pb.y << ", " << pb.z << ")";
-        }
+        ASSERT_TRUE(test::samePoses(ours, stock, step));
         ASSERT_TRUE(sameManifolds(step, touching));
     }
     // The body reaches the ground: the comparison is not one of two empty manifolds.
